@@ -57,9 +57,16 @@ template <class F> void Writer(benchmark::State& state, const char* ext) {
 
 }  // namespace
 
-#define WRITER_BENCH(F, ext)                                   \
+// Rates are by wall clock: creating and writing the files is part of the work.
+#define WRITER_BENCH(F, ext)                                      \
   void BM_##F(benchmark::State& state) { Writer<F>(state, ext); } \
-  BENCHMARK(BM_##F)
+  BENCHMARK(BM_##F)->UseRealTime()
+
+void BM_TBMPFilter24(benchmark::State& state) {
+  ExtraOptions().BMP.PixelFormat = ipf24Bit;
+  Writer<TBMPFilter>(state, "bmp");
+  ExtraOptions().BMP.PixelFormat = ipf8Bit;
+}
 
 WRITER_BENCH(TWK1Filter, "wk1")->Arg(1000)->Unit(benchmark::kMillisecond);
 WRITER_BENCH(TWQ1Filter, "wq1")->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -69,8 +76,10 @@ WRITER_BENCH(THTMLFilter, "htm")->Arg(1000)->Unit(benchmark::kMillisecond);
 WRITER_BENCH(TCSS2Filter, "htm")->Arg(1000)->Unit(benchmark::kMillisecond);
 // Run alone for the memory figure: the peak of the process is what is shown.
 WRITER_BENCH(TPDFFilter, "pdf")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
-// Every page is one encoded image, so fewer pages keep the disk use small.
-WRITER_BENCH(TBMPFilter, "bmp")->Arg(50)->Unit(benchmark::kMillisecond);
-WRITER_BENCH(TJPEGFilter, "jpg")->Arg(50)->Unit(benchmark::kMillisecond);
+// Every page is one image file (0.9 MB as an 8-bit bitmap, 2.7 MB at 24 bits),
+// so these take a few runs only.
+WRITER_BENCH(TBMPFilter, "bmp")->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TBMPFilter24)->UseRealTime()->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
+WRITER_BENCH(TJPEGFilter, "jpg")->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

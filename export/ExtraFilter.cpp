@@ -119,7 +119,7 @@ void TExtraFilter::EndPageOutput() {}
 void TExtraFilter::BeginFile() {
   FRowCount = FColCount = FPageCount = 0;
   CloseFile();
-  FFile = std::fopen(FFileName.c_str(), "wb");
+  FFile = OpenFileStream(FFileName, "wb");
   if (!FFile) throw EFCreateError(Format("Cannot create file \"%s\". %s", {FFileName, std::strerror(errno)}));
   FFileOffset = 0;
 }

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <filesystem>
+#include <unistd.h>
 
 #include "TXtraFil.h"
 
@@ -53,7 +53,7 @@ void THTMLPageFilter::WriteToFile(const AnsiString& s) {
 void THTMLPageFilter::BeginPageOutput() {
   TExtraFilter::BeginPageOutput();
   FLastPageName = PageName(FPageCount, true);
-  FPage = std::fopen(FLastPageName.c_str(), "wb");
+  FPage = OpenFileStream(FLastPageName, "wb");
   if (!FPage) RaiseFileError(FLastPageName);
   WritePageStart();
 }
@@ -73,15 +73,15 @@ void THTMLPageFilter::EndPageOutput() {
 void THTMLPageFilter::EndFile() {
   DeleteOutputFile();
   if (FLastPageName.empty()) return;
-  std::error_code ec;
-  std::filesystem::resize_file(FLastPageName, std::uintmax_t(FHeadingOffset), ec);
-  FPage = ec ? nullptr : std::fopen(FLastPageName.c_str(), "ab");
-  if (!FPage) RaiseFileError(FLastPageName);
+  FPage = OpenFileStream(FLastPageName, "r+b");
+  if (!FPage || std::fseek(FPage, FHeadingOffset, SEEK_SET) != 0) RaiseFileError(FLastPageName);
   WriteToFile(Heading(true));
   WriteToFile("</BODY>\r\n</HTML>\r\n");
   std::FILE* page = FPage;
   FPage = nullptr;
-  if (std::fclose(page) != 0) RaiseFileError(FLastPageName);
+  // The new heading is shorter: whatever followed the old one is cut off.
+  bool cut = std::fflush(page) == 0 && ::ftruncate(::fileno(page), ::ftell(page)) == 0;
+  if (std::fclose(page) != 0 || !cut) RaiseFileError(FLastPageName);
 }
 
 // --- table layout ----------------------------------------------------------

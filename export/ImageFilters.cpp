@@ -1,14 +1,25 @@
 #include <QImage>
 #include <QPainter>
-#include <csetjmp>
 #include <cstdio>
-#include <jpeglib.h>
+#include <map>
+#include <tuple>
 
 #include "CodePage.h"
+#include "PageRaster.h"
 #include "TXtraFil.h"
 
+// The page raster is kept for the whole export: only what a page drew on is
+// made white again for the next one.
 struct TImageFilter::TPageImage {
-  QImage Image;
+  TPageRaster Raster;
+  std::map<std::tuple<AnsiString, int32_t, uint32_t>, QFont> Fonts;
+
+  const QFont& FontFor(const TFont& font) {
+    auto key = std::make_tuple(font.Name(), font.Height(), font.Style().Bits);
+    auto it = Fonts.find(key);
+    if (it == Fonts.end()) it = Fonts.emplace(key, ToQFont(font)).first;
+    return it->second;
+  }
 };
 
 TImageFilter::TImageFilter(AnsiString fileName) : TExtraFilter(std::move(fileName)) {}
@@ -32,9 +43,12 @@ void TImageFilter::EndFile() { DeleteOutputFile(); }
 void TImageFilter::BeginPageOutput() {
   TExtraFilter::BeginPageOutput();
   EnsureGuiApplication();
-  FImage = std::make_unique<TPageImage>();
-  FImage->Image = QImage(int(MicronsToPixels(FPaperWidth)), int(MicronsToPixels(FPaperHeight)), QImage::Format_RGB32);
-  FImage->Image.fill(Qt::white);
+  if (!FImage) FImage = std::make_unique<TPageImage>();
+  int width = int(MicronsToPixels(FPaperWidth)), height = int(MicronsToPixels(FPaperHeight));
+  if (FImage->Raster.Width() != width || FImage->Raster.Height() != height)
+    FImage->Raster.Resize(width, height);
+  else
+    FImage->Raster.Clear();
 }
 
 namespace {
@@ -44,14 +58,21 @@ QColor ToQColor(TColor c) {
 }
 }  // namespace
 
+// Each text is drawn inside its rectangle and clipped to it, so the
+// rectangles are all that a page changes.
 void TImageFilter::WriteBand(TReportBand& band) {
   TReportBand items = band;
   std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->SeqNo < b->SeqNo; });
-  QPainter painter(&FImage->Image);
+  TPageRaster& raster = FImage->Raster;
+  QImage image(reinterpret_cast<uchar*>(raster.Row(0)), raster.Width(), raster.Height(),
+               qsizetype(raster.Width()) * 4, QImage::Format_RGB32);
+  QPainter painter(&image);
   for (const TReportItem* item : items) {
     int left = int(MicronsToPixels(item->X)), top = int(MicronsToPixels(item->Top));
     QRect rect(left, top, int(MicronsToPixels(item->TextWidth)), int(MicronsToPixels(item->TextHeight)));
-    painter.setFont(ToQFont(*item->Font));
+    raster.MarkDrawn({rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
+    painter.setClipRect(rect);
+    painter.setFont(FImage->FontFor(*item->Font));
     if (PlainRGB(item->BackColor) != 0xFFFFFF) painter.fillRect(rect, ToQColor(item->BackColor));
     painter.setPen(ToQColor(item->Font->Color()));
     int flags = Qt::TextSingleLine | Qt::TextExpandTabs | Qt::AlignTop;
@@ -60,63 +81,15 @@ void TImageFilter::WriteBand(TReportBand& band) {
   }
 }
 
-namespace {
-struct TJpegError {
-  jpeg_error_mgr Manager;
-  std::jmp_buf Jump;
-};
-
-void JpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1); }
-}  // namespace
-
-bool WriteJPEGFile(const AnsiString& fileName, const unsigned char* rgb, int width, int height) {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) return false;
-  jpeg_compress_struct info{};
-  TJpegError error{};
-  info.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = JpegErrorExit;
-  if (setjmp(error.Jump)) {
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-    return false;
-  }
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb + size_t(info.next_scanline) * size_t(width) * 3);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
-}
-
 void TImageFilter::EndPageOutput() {
   AnsiString name = ImageName(FPageCount);
   TImageKind kind = KindFor(UpperCase(ExtractFileExt(FFileName)));
-  QImage image = std::move(FImage->Image);
-  FImage.reset();
+  const TPageRaster& raster = FImage->Raster;
   bool saved = true;
-  if (kind == ikBMP) {
-    QImage out = Options().PixelFormat == ipf8Bit
-                     ? image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
-                     : image.convertToFormat(QImage::Format_RGB888);
-    saved = out.save(QString::fromStdString(AnsiToUtf8(name)), "BMP");
-  } else if (kind == ikJPEG) {
-    QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    // Rows of a QImage are padded to four bytes; the encoder wants them packed.
-    std::vector<unsigned char> packed(size_t(rgb.width()) * size_t(rgb.height()) * 3);
-    for (int y = 0; y < rgb.height(); ++y)
-      std::copy_n(rgb.constScanLine(y), size_t(rgb.width()) * 3, packed.data() + size_t(y) * size_t(rgb.width()) * 3);
-    saved = WriteJPEGFile(name, packed.data(), rgb.width(), rgb.height());
-  }
+  if (kind == ikBMP)
+    saved = WriteBMPFile(name, raster, Options().PixelFormat == ipf8Bit);
+  else if (kind == ikJPEG)
+    saved = WriteJPEGFile(name, raster);
   if (!saved) RaiseFileError(name);
 }
 

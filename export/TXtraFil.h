@@ -477,6 +477,3 @@ protected:
   TImageKind KindFor(const AnsiString&) const override { return ikJPEG; }
 };
 
-// Writes an RGB image (3 bytes a pixel, rows top down) as a JPEG file with
-// the encoder's default settings; false when the file cannot be written.
-bool WriteJPEGFile(const AnsiString& fileName, const unsigned char* rgb, int width, int height);

@@ -82,14 +82,14 @@ template <class F> bool ErrorGives(bool failure, F action) {
 
 bool ScriptCreateFile(const AnsiString& name) {
   ScriptFile().reset();
-  TFilePtr file(std::fopen(name.c_str(), "wb"));
+  TFilePtr file(OpenFileStream(name, "wb"));
   if (!file) RaiseIo("Create " + name, errno);
   return false;
 }
 
 bool ScriptOpenFile(const AnsiString& name) {
   ScriptFile().reset();
-  ScriptFile().reset(std::fopen(name.c_str(), "r+b"));
+  ScriptFile().reset(OpenFileStream(name, "r+b"));
   return ScriptFile() != nullptr;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -231,6 +232,8 @@ AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path);
 bool FileExists(const AnsiString& path);
 bool DirectoryExists(const AnsiString& path);
 bool DeleteFile(const AnsiString& path);
+// std::fopen for a code-page name; nullptr and errno set when it fails.
+std::FILE* OpenFileStream(const AnsiString& path, const char* mode);
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
 AnsiString GetCurrentDir();
 bool SetCurrentDir(const AnsiString& dir);

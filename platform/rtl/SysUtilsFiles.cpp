@@ -57,6 +57,8 @@ AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path) {
   return path.size() > 1 && path.back() == PathDelim ? path.substr(0, path.size() - 1) : path;
 }
 
+std::FILE* OpenFileStream(const AnsiString& path, const char* mode) { return std::fopen(OsName(path).c_str(), mode); }
+
 bool FileExists(const AnsiString& path) {
   struct stat st{};
   return Stat(path, st) && !S_ISDIR(st.st_mode);

@@ -67,7 +67,7 @@ struct TFileCloser {
 using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 
 AnsiString ReadWholeFile(const AnsiString& fileName) {
-  TFile file(std::fopen(AnsiToUtf8(fileName).c_str(), "rb"));
+  TFile file(OpenFileStream(fileName, "rb"));
   if (!file) throw EFOpenError(Format(SFOpenError, {fileName, std::strerror(errno)}));
   AnsiString content;
   char buffer[65536];
@@ -142,7 +142,7 @@ void TStrings::LoadFromFile(const AnsiString& fileName) { SetText(ReadWholeFile(
 
 void TStrings::SaveToFile(const AnsiString& fileName) const {
   const AnsiString text = Text();
-  TFile file(std::fopen(AnsiToUtf8(fileName).c_str(), "wb"));
+  TFile file(OpenFileStream(fileName, "wb"));
   if (!file) throw EFCreateError(Format(SFCreateError, {fileName, std::strerror(errno)}));
   const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   if (std::fclose(file.release()) != 0 || !written) throw EWriteError(SWriteError);

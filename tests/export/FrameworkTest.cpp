@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include "ExportTestSupport.h"
 
 using namespace exporttest;
@@ -142,6 +145,33 @@ TEST_F(FrameworkTest, WithoutGroupingAWholePageIsOneBand) {
 TEST_F(FrameworkTest, AnUnwritableOutputFileFailsTheStart) {
   TRecordingFilter f(Dir / "missing/folder/out.rec");
   EXPECT_THROW(f.Start(2100, 2970, nullptr), EFCreateError);
+}
+
+// Names are in the code page; on disk they are UTF-8, and the named file that
+// only marks the export is removed again under the same name.
+TEST_F(FrameworkTest, FileNamesInTheCodePageReachTheDiskAsUtf8) {
+  struct {
+    std::function<std::unique_ptr<TExtraFilter>(const AnsiString&)> Make;
+    const char* Output;
+    std::vector<const char*> Files;
+  } cases[] = {
+      {[](const AnsiString& n) { return std::make_unique<TXLSFilter>(n); }, "r\xe9sum\xe9.xls", {"r\xc3\xa9sum\xc3\xa9.xls"}},
+      {[](const AnsiString& n) { return std::make_unique<TPDFFilter>(n); }, "r\xe9sum\xe9.pdf", {"r\xc3\xa9sum\xc3\xa9.pdf"}},
+      {[](const AnsiString& n) { return std::make_unique<THTMLFilter>(n); }, "r\xe9sum\xe9.htm", {"RPT0001.HTM", "RPT0002.HTM"}},
+      {[](const AnsiString& n) { return std::make_unique<TBMPFilter>(n); }, "r\xe9sum\xe9.bmp", {"IMG0001.bmp", "IMG0002.bmp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Files[0]);
+    TTempDir dir;
+    fs::create_directories(dir.Path / "B\xc3\xbcro");
+    auto f = c.Make(dir / ("B\xfcro/" + std::string(c.Output)));
+    RunExport(*f, {{{100, 100, Font.get(), "one"}}, {{100, 100, Font.get(), "two"}}});
+    std::vector<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(dir.Path / "B\xc3\xbcro")) onDisk.push_back(entry.path().filename());
+    std::sort(onDisk.begin(), onDisk.end());
+    EXPECT_EQ(onDisk, std::vector<std::string>(c.Files.begin(), c.Files.end()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1) << "nothing beside the folder";
+  }
 }
 
 TEST_F(FrameworkTest, OptionsRegisterTheirWritersInStartOrder) {

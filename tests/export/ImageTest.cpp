@@ -2,6 +2,7 @@
 #include <QImageReader>
 
 #include "ExportTestSupport.h"
+#include "PageRaster.h"
 
 using namespace exporttest;
 
@@ -102,6 +103,109 @@ TEST_F(ImageTest, AnUnwritableImageEndsTheExport) {
     FAIL() << "no error";
   } catch (const EPrinter& e) {
     EXPECT_EQ(std::string(e.what()), "File Error: " + (Dir / "IMG0001.jpg"));
+  }
+}
+
+
+// A raster with a few drawn rectangles, written and read back by Qt.
+QImage WriteAndRead(const TPageRaster& page, const std::string& file, bool palette) {
+  EXPECT_TRUE(WriteBMPFile(file, page, palette));
+  QImage image(QString::fromStdString(file));
+  EXPECT_EQ(image.size(), QSize(page.Width(), page.Height()));
+  return image;
+}
+
+void Paint(TPageRaster& page, TPixelRect r, uint32_t colour) {
+  page.MarkDrawn(r);
+  for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, page.Height()); ++y)
+    for (int x = std::max(r.Left, 0); x < std::min(r.Right, page.Width()); ++x) page.Row(y)[x] = colour;
+}
+
+TEST(PageRasterTest, BitmapsKeepEveryColourAndTheWhitePage) {
+  // An odd width makes every row padded, in both pixel formats.
+  TPageRaster page;
+  page.Resize(37, 21);
+  Paint(page, {2, 3, 10, 8}, 0xFFC0C0C0);
+  Paint(page, {5, 6, 30, 12}, 0xFF123456);    // overlaps the first
+  Paint(page, {30, 15, 50, 40}, 0xFF00FF00);  // runs off the page
+  TTempDir dir;
+  for (bool palette : {true, false}) {
+    SCOPED_TRACE(palette ? "8 bits" : "24 bits");
+    QImage image = WriteAndRead(page, dir / "a.bmp", palette);
+    EXPECT_EQ(U16(ReadFile(dir / "a.bmp"), 28), palette ? 8 : 24);
+    for (int y = 0; y < page.Height(); ++y)
+      for (int x = 0; x < page.Width(); ++x)
+        ASSERT_EQ(image.pixel(x, y), page.Pixel(x, y) | 0xFF000000) << x << "," << y;
+  }
+  std::string file = ReadFile(dir / "a.bmp");
+  EXPECT_EQ(file.substr(0, 2), "BM");
+  EXPECT_EQ(U16(file, 2) | U16(file, 4) << 16, int(file.size()));
+  EXPECT_EQ(file.size(), 54 + size_t(21) * 112);  // 37 * 3 bytes padded to 112
+}
+
+TEST(PageRasterTest, ABusyPageTakesTheFixedPaletteWithTheStandardColoursExact) {
+  TPageRaster page;
+  page.Resize(64, 64);
+  page.MarkDrawn({0, 0, 64, 64});
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) page.Row(y)[x] = 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x40;
+  const uint32_t standard[] = {0xFFC0C0C0, 0xFF000080, 0xFFFFFF00, 0xFF808080, 0xFF000000, 0xFFFF0000};
+  for (size_t i = 0; i < std::size(standard); ++i) page.Row(0)[i] = standard[i];
+  TTempDir dir;
+  QImage image = WriteAndRead(page, dir / "a.bmp", true);
+  EXPECT_EQ(image.colorCount(), 256);
+  for (size_t i = 0; i < std::size(standard); ++i) EXPECT_EQ(image.pixel(int(i), 0), standard[i]) << i;
+  int worst = 0;
+  for (int y = 1; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      QRgb got = image.pixel(x, y), want = page.Pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                        std::abs(qBlue(got) - qBlue(want))});
+    }
+  EXPECT_LE(worst, 32) << "the palette is 51 apart at most, the cells 8";
+}
+
+TEST(PageRasterTest, ClearWhitensWhatWasDrawnAndMarksAreClippedToThePage) {
+  TPageRaster page;
+  page.Resize(10, 10);
+  Paint(page, {-5, -5, 3, 3}, 0xFF000000);
+  Paint(page, {8, 8, 20, 20}, 0xFF000000);
+  page.MarkDrawn({12, 0, 15, 5});  // wholly outside: not kept
+  ASSERT_EQ(page.Drawn().size(), 2u);
+  EXPECT_EQ(page.Drawn()[0].Left, 0);
+  EXPECT_EQ(page.Drawn()[1].Right, 10);
+  page.Clear();
+  EXPECT_TRUE(page.Drawn().empty());
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(page.Pixel(x, y), 0xFFFFFFFFu);
+}
+
+// Later pages start white, and the colours come out in the right channels.
+TEST_F(ImageTest, EveryPageStartsWhiteAndKeepsItsColours) {
+  auto big = MakeFont("Arial", 20);
+  for (bool jpeg : {false, true}) {
+    SCOPED_TRACE(jpeg ? "JPEG" : "BMP");
+    TTempDir dir;
+    std::unique_ptr<TExtraFilter> f;
+    if (jpeg)
+      f = std::make_unique<TJPEGFilter>(dir / "r.jpg");
+    else
+      f = std::make_unique<TBMPFilter>(dir / "r.bmp");
+    RunExport(*f, {{{100, 100, big.get(), "WWWWWWWWWW", eaLeft, clRed}},
+                   {{100, 1000, big.get(), "WWWWWWWWWW", eaLeft, clBlue}}});
+    QImage first(QString::fromStdString(dir / (jpeg ? "IMG0001.jpg" : "IMG0001.bmp")));
+    QImage second(QString::fromStdString(dir / (jpeg ? "IMG0002.jpg" : "IMG0002.bmp")));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    // Inside the background, just below its top edge, above the letters.
+    int x = 37 + 20, y1 = 37 + 2, y2 = 377 + 2;
+    auto near = [](QRgb got, QRgb want) {
+      return std::abs(qRed(got) - qRed(want)) < 40 && std::abs(qGreen(got) - qGreen(want)) < 40 &&
+             std::abs(qBlue(got) - qBlue(want)) < 40;
+    };
+    EXPECT_TRUE(near(first.pixel(x, y1), qRgb(255, 0, 0))) << std::hex << first.pixel(x, y1);
+    EXPECT_TRUE(near(second.pixel(x, y1), qRgb(255, 255, 255))) << "page 1 left behind on page 2";
+    EXPECT_TRUE(near(second.pixel(x, y2), qRgb(0, 0, 255))) << std::hex << second.pixel(x, y2);
   }
 }
 
