@@ -13,6 +13,17 @@ constexpr int64_t LetterWidth = 12240, LetterHeight = 15840;
 // size within two twips of Letter counts as Letter.
 bool IsLetterSize(int64_t twips, int64_t letter) { return std::llabs(twips - letter) <= 2; }
 
+// Braces and backslashes are RTF syntax: unescaped, a "}" ends the document
+// early in readers. Line breaks mean nothing in RTF and would glue words.
+AnsiString RtfText(const AnsiString& text) {
+  AnsiString out;
+  for (char c : ReplaceAll(text, "\r\n", " ")) {
+    if (c == '\\' || c == '{' || c == '}') out += '\\';
+    out += (c == '\r' || c == '\n') ? ' ' : c;
+  }
+  return out;
+}
+
 bool IsBlackOrWhite(TColor c) {
   int32_t rgb = PlainRGB(c);
   return rgb == 0 || rgb == 0xFFFFFF;
@@ -70,7 +81,7 @@ AnsiString TRTFFilter::ItemText(const TReportItem& item, bool tab) {
   if (font.Style().Contains(fsItalic)) look += "\\i ";
   if (font.Style().Contains(fsBold)) look += "\\b ";
   if (font.Style().Contains(fsUnderline)) look += "\\ul ";
-  s += look + item.Text;
+  s += look + RtfText(item.Text);
   if (!look.empty()) s += "\\plain ";
   return s;
 }

@@ -69,6 +69,23 @@ TEST_F(RtfTest, GapsTabStopsAndLooks) {
   EXPECT_NE(got.find("\\tqc\\tx"), std::string::npos);
 }
 
+TEST_F(RtfTest, SyntaxCharactersAreEscapedAndLineBreaksBecomeSpaces) {
+  struct {
+    const char* Text;
+    const char* Written;
+  } cases[] = {{"a}b", "a\\}b"},
+               {"{x}", "\\{x\\}"},
+               {"C:\\dir", "C:\\\\dir"},
+               {"one\r\ntwo", "one two"},
+               {"one\ntwo\rthree", "one two three"},
+               {"caf\xE9 \x80", "caf\xE9 \x80"}};
+  for (const auto& c : cases) {
+    std::string got = Export({{{25, 25, Arial.get(), c.Text}}});
+    EXPECT_NE(got.find(std::string("\\f1 \\fs20 ") + c.Written + "\\plain \\par "), std::string::npos)
+        << c.Text << ": " << got;
+  }
+}
+
 TEST_F(RtfTest, AReportWithoutTextHasZeroMargins) {
   std::string got = Export({{}, {}});
   EXPECT_EQ(got,
