@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "PageRaster.h"
 #include "TXtraFil.h"
 
 namespace {
@@ -81,5 +82,23 @@ WRITER_BENCH(TPDFFilter, "pdf")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisec
 WRITER_BENCH(TBMPFilter, "bmp")->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TBMPFilter24)->UseRealTime()->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
 WRITER_BENCH(TJPEGFilter, "jpg")->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The floor under the image writers: saving one blank A4 page at 96 pixels
+// per inch, with nothing drawn, per page.
+void BM_BlankPageImage(benchmark::State& state) {
+  fs::path dir = fs::temp_directory_path() / "vorda-export-bench";
+  fs::create_directories(dir);
+  TPageRaster page;
+  page.Resize(793, 1122);
+  int kind = int(state.range(0));
+  std::string file = (dir / (kind == 2 ? "blank.jpg" : "blank.bmp")).string();
+  for (auto _ : state) {
+    bool saved = kind == 2 ? WriteJPEGFile(file, page) : WriteBMPFile(file, page, kind == 0);
+    if (!saved) state.SkipWithError("cannot write");
+  }
+  state.SetLabel(kind == 0 ? "8-bit bitmap" : kind == 1 ? "24-bit bitmap" : "JPEG");
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_BlankPageImage)->UseRealTime()->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
