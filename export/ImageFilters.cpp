@@ -58,8 +58,8 @@ QColor ToQColor(TColor c) {
 }
 }  // namespace
 
-// Each text is drawn inside its rectangle and clipped to it, so the
-// rectangles are all that a page changes.
+// Each text is clipped to its rectangle and a small margin, so those are
+// all that a page changes.
 void TImageFilter::WriteBand(TReportBand& band) {
   TReportBand items = band;
   std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->SeqNo < b->SeqNo; });
@@ -70,9 +70,14 @@ void TImageFilter::WriteBand(TReportBand& band) {
   for (const TReportItem* item : items) {
     int left = int(MicronsToPixels(item->X)), top = int(MicronsToPixels(item->Top));
     QRect rect(left, top, int(MicronsToPixels(item->TextWidth)), int(MicronsToPixels(item->TextHeight)));
-    raster.MarkDrawn({rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
-    painter.setClipRect(rect);
-    painter.setFont(FImage->FontFor(*item->Font));
+    const QFont& font = FImage->FontFor(*item->Font);
+    // The sizes lose up to a pixel on their way through micrometres, and
+    // italics lean out of their advance: the margin keeps whole glyphs.
+    int margin = 2 + font.pixelSize() / 4;
+    QRect clip = rect.adjusted(-margin, -margin, margin, margin);
+    raster.MarkDrawn({clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()});
+    painter.setClipRect(clip);
+    painter.setFont(font);
     if (PlainRGB(item->BackColor) != 0xFFFFFF) painter.fillRect(rect, ToQColor(item->BackColor));
     painter.setPen(ToQColor(item->Font->Color()));
     int flags = Qt::TextSingleLine | Qt::TextExpandTabs | Qt::AlignTop;
