@@ -1,7 +1,9 @@
 // Dates and times to text and back, by the patterns and separators of
 // FormatSettings.
+#include <charconv>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 #include "CodePage.h"
 #include "SysUtils.h"
@@ -28,10 +30,25 @@ bool StartsWithNoCase(const AnsiString& s, size_t pos, const char* word) {
   return true;
 }
 
+// Decimal digits, zero-padded in front up to width.
+void AppendNumber(AnsiString& out, int value, int width) {
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const int length = int(end - digits);
+  if (length < width) out.append(size_t(width - length), '0');
+  out.append(digits, size_t(length));
+}
+
 AnsiString Number(int value, int width) {
-  AnsiString digits = std::to_string(value);
-  if (int(digits.size()) < width) digits.insert(0, size_t(width) - digits.size(), '0');
-  return digits;
+  AnsiString out;
+  AppendNumber(out, value, width);
+  return out;
+}
+
+// A date out of range decodes to month 0, which has no name.
+const AnsiString& MonthName(const AnsiString (&names)[12], int month) {
+  static const AnsiString none;
+  return month >= 1 && month <= 12 ? names[month - 1] : none;
 }
 
 // Whether an hour of this pattern is shown on the 12-hour clock.
@@ -91,7 +108,7 @@ private:
       case 'Y': FOut += count <= 2 ? Number(p.Year % 100, 2) : Number(p.Year, 4); return count;
       case 'M':
         if (count <= 2) FOut += Number(p.Month, int(count));
-        else FOut += count == 3 ? fs.ShortMonthNames[p.Month - 1] : fs.LongMonthNames[p.Month - 1];
+        else FOut += MonthName(count == 3 ? fs.ShortMonthNames : fs.LongMonthNames, p.Month);
         return count;
       case 'D':
         switch (count) {
@@ -147,6 +164,101 @@ private:
 
   TParts FParts;
   AnsiString FOut;
+};
+
+// ---------------------------------------------------------------------------
+// DateToStr runs for every date a report or a grid shows, so the short date
+// pattern is taken apart once. A pattern that needs more than days, months,
+// years, separators and literals is left to TDateFormatter; the results of
+// both agree for every pattern taken apart here.
+
+class TShortDatePlan {
+public:
+  // Whether the pattern could be taken apart; made anew when it changed.
+  bool Covers(const AnsiString& format) {
+    if (!FReady || format != FFormat) Compile(format);
+    return FCovered;
+  }
+
+  AnsiString Format(TDateTime value) const {
+    const TFormatSettings& fs = FormatSettings();
+    int year = 0, month = 0, day = 0;
+    DecodeDate(value, year, month, day);
+    AnsiString out;
+    for (const TStep& s : FSteps) {
+      switch (s.Kind) {
+        case TKind::Literal: out += s.Text; break;
+        case TKind::Day: AppendNumber(out, day, s.Width); break;
+        case TKind::DayName:
+          out += (s.Width == 3 ? fs.ShortDayNames : fs.LongDayNames)[DayOfWeek(value) - 1];
+          break;
+        case TKind::Month: AppendNumber(out, month, s.Width); break;
+        case TKind::MonthName: out += MonthName(s.Width == 3 ? fs.ShortMonthNames : fs.LongMonthNames, month); break;
+        case TKind::Year: AppendNumber(out, s.Width == 2 ? year % 100 : year, s.Width); break;
+        case TKind::DateSeparator: out += fs.DateSeparator; break;
+        case TKind::TimeSeparator: out += fs.TimeSeparator; break;
+      }
+    }
+    return out;
+  }
+
+private:
+  enum class TKind : uint8_t { Literal, Day, DayName, Month, MonthName, Year, DateSeparator, TimeSeparator };
+  struct TStep {
+    TKind Kind;
+    int Width;        // digits, or 3 / 4 for short / long names
+    AnsiString Text;  // of a literal
+  };
+
+  void Compile(const AnsiString& format) {
+    FFormat = format;
+    FReady = true;
+    FSteps.clear();
+    FCovered = CompileSteps(format);
+  }
+
+  // Mirrors TDateFormatter::Append for the fields it accepts.
+  bool CompileSteps(const AnsiString& format) {
+    for (size_t i = 0; i < format.size();) {
+      const char c = format[i];
+      if (c == '"' || c == '\'') {
+        const size_t close = format.find(c, i + 1);
+        const size_t end = close == AnsiString::npos ? format.size() : close;
+        AddLiteral(format.substr(i + 1, end - i - 1));
+        i = end + 1;
+        continue;
+      }
+      const char token = Upper(c);
+      size_t count = 1;
+      while (i + count < format.size() && Upper(format[i + count]) == token) ++count;
+      switch (token) {
+        case 'Y': FSteps.push_back({TKind::Year, count <= 2 ? 2 : 4, {}}); break;
+        case 'M':
+          FSteps.push_back({count <= 2 ? TKind::Month : TKind::MonthName, int(std::min<size_t>(count, 4)), {}});
+          break;
+        case 'D':
+          if (count > 4) return false;
+          FSteps.push_back({count <= 2 ? TKind::Day : TKind::DayName, int(count), {}});
+          break;
+        case 'H': case 'N': case 'S': case 'Z': case 'T': case 'C': case 'A': return false;
+        case '/': FSteps.push_back({TKind::DateSeparator, 0, {}}); count = 1; break;
+        case ':': FSteps.push_back({TKind::TimeSeparator, 0, {}}); count = 1; break;
+        default: AddLiteral(AnsiString(1, c)); count = 1; break;
+      }
+      i += count;
+    }
+    return true;
+  }
+
+  void AddLiteral(const AnsiString& text) {
+    if (!FSteps.empty() && FSteps.back().Kind == TKind::Literal) FSteps.back().Text += text;
+    else FSteps.push_back({TKind::Literal, 0, text});
+  }
+
+  AnsiString FFormat;
+  bool FReady = false;
+  bool FCovered = false;
+  std::vector<TStep> FSteps;
 };
 
 // ---------------------------------------------------------------------------
@@ -301,7 +413,12 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
   return f.Result();
 }
 
-AnsiString DateToStr(TDateTime value) { return FormatDateTime("ddddd", value); }
+AnsiString DateToStr(TDateTime value) {
+  // One plan per thread: the settings may be changed between any two calls.
+  thread_local TShortDatePlan plan;
+  if (plan.Covers(FormatSettings().ShortDateFormat)) return plan.Format(value);
+  return FormatDateTime("ddddd", value);
+}
 AnsiString TimeToStr(TDateTime value) { return FormatDateTime("tt", value); }
 AnsiString DateTimeToStr(TDateTime value) { return FormatDateTime("c", value); }
 

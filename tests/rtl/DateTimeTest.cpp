@@ -1,5 +1,6 @@
 // TDateTime: calendar arithmetic, text in both directions and local time.
 #include <cmath>
+#include <vector>
 
 #include "SysUtilsTestSupport.h"
 
@@ -171,6 +172,33 @@ TEST_F(DateTimeTest, DateAndTimeToStr) {
   FormatSettings().ShortDateFormat = "mm/dd/yyyy";
   FormatSettings().DateSeparator = '/';
   EXPECT_EQ(DateToStr(v), "12/31/1999");
+}
+
+TEST_F(DateTimeTest, DateToStrAgreesWithTheGeneralFormatter) {
+  // Short date patterns DateToStr takes apart itself and some it leaves to
+  // the general formatter; the separators change under the same pattern.
+  struct Row { const char* shortFormat; char separator; };
+  const Row rows[] = {
+      {"dd.mm.yyyy", '.'}, {"dd.mm.yyyy", '-'}, {"d/m/yy", '/'},     {"mm/dd/yyyy", '-'},
+      {"yyyy-mm-dd", '/'}, {"yyyymmdd", '.'},   {"d. mmmm yyyy", '.'}, {"ddd dd mmm yy", '/'},
+      {"dddd, d/m/y", '.'}, {"'Tag' dd \"of\" m", '/'}, {"DD/MM/YYYYY", '.'}, {"e.dd:mm", ':'},
+      {"dd 'open", '.'},   {"", '.'},           {"ddddd", '.'},      {"dd/mm/yyyy hh:nn", '.'},
+      {"c", '/'},          {"dd/mm am/pm", '/'}, {"dddddd", '.'},
+  };
+  std::vector<TDateTime> dates = {0, -1, -1.25, 2.75, 1e10, -1e10, std::nan("")};
+  for (int day = -693593; day <= 2958465; day += 733) dates.push_back(day + (day % 5) * 0.2);
+  for (const Row& r : rows) {
+    FormatSettings().ShortDateFormat = r.shortFormat;
+    FormatSettings().DateSeparator = r.separator;
+    for (TDateTime v : dates)
+      ASSERT_EQ(DateToStr(v), FormatDateTime("ddddd", v)) << "pattern " << r.shortFormat << " date " << v;
+  }
+}
+
+TEST_F(DateTimeTest, MonthNamesOfADateOutOfRangeAreEmpty) {
+  EXPECT_EQ(FormatDateTime("[mmm|mmmm]", 1e10), "[|]");
+  FormatSettings().ShortDateFormat = "mmmm";
+  EXPECT_EQ(DateToStr(-1e10), "");
 }
 
 TEST_F(DateTimeTest, StrToDateFollowsTheOrderOfTheShortDateFormat) {
