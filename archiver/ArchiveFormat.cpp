@@ -89,6 +89,10 @@ uint32_t UpdateCRC32(uint32_t crc, const void* data, size_t length) {
   return crc;
 }
 
+uint32_t CombineCRC32(uint32_t first, uint32_t second, int64_t secondLength) {
+  return uint32_t(crc32_combine(uLong(first), uLong(second), z_off_t(secondLength)));
+}
+
 int ZlibLevel(TFileCompressionLevel level) {
   switch (level) {
     case fcNone: return 0;

@@ -51,6 +51,8 @@ TArchiveTrailer DecodeTrailer(const uint8_t* bytes);
 
 // The CRC-32 of zlib and PNG; start with 0 and feed the bytes in any pieces.
 uint32_t UpdateCRC32(uint32_t crc, const void* data, size_t length);
+// The CRC of two pieces one after the other, from their own CRCs.
+uint32_t CombineCRC32(uint32_t first, uint32_t second, int64_t secondLength);
 
 // The zlib level for a compression level.
 int ZlibLevel(TFileCompressionLevel level);

@@ -1,6 +1,10 @@
 #include "ArchiveWriter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +12,9 @@
 
 namespace {
 
-constexpr size_t BufferSize = 256 * 1024;
+constexpr size_t BufferSize = 1 << 20;
+// Shorter runs of known pieces are read and written like any other bytes.
+constexpr int64_t DirectCopyMin = 64 * 1024;
 
 AnsiString FolderOf(const AnsiString& file) {
   auto slash = file.rfind('/');
@@ -48,7 +54,7 @@ void TArchiveWriter::Flush() {
 }
 
 void TArchiveWriter::Write(const void* data, size_t length) {
-  FCrc = UpdateCRC32(FCrc, data, length);
+  FPieceCrc = UpdateCRC32(FPieceCrc, data, length);
   FPos += int64_t(length);
   if (FBuffer.size() + length > BufferSize) {
     Flush();
@@ -61,24 +67,82 @@ void TArchiveWriter::Write(const void* data, size_t length) {
   FBuffer.insert(FBuffer.end(), p, p + length);
 }
 
-void TArchiveWriter::CopyFrom(TFileHandle& src, int64_t offset, int64_t length) {
-  if (length <= 0) return;
+void TArchiveWriter::ClosePiece() {
+  if (FPos > FPieceStart) FMap.Append(FPos - FPieceStart, FPieceCrc);
+  FPieceStart = FPos;
+  FPieceCrc = 0;
+}
+
+TArchiveWriter::TMark TArchiveWriter::Mark() {
+  ClosePiece();
+  return {FPos, FMap.Count()};
+}
+
+void TArchiveWriter::RewindTo(const TMark& mark) {
+  Flush();
+  FFile.Truncate(mark.Position);
+  FFile.Seek(mark.Position);
+  FPos = mark.Position;
+  FMap.Resize(mark.Pieces);
+  FPieceStart = FPos;
+  FPieceCrc = 0;
+}
+
+void TArchiveWriter::CopyFrom(TFileHandle& src, int64_t offset, int64_t length, const TCrcMap* known) {
+  ClosePiece();
+  const int64_t end = offset + length;
+  while (offset < end) {
+    int64_t whole = known ? known->WholePiecesFrom(offset, end) : 0;
+    if (whole >= DirectCopyMin && CopyInKernel(src, offset, whole)) {
+      for (size_t i = known->PieceAt(offset); i < known->Count() && (*known)[i].Offset < offset + whole; ++i)
+        FMap.Append((*known)[i].Length, (*known)[i].Crc);
+      offset += whole;
+      FPos += whole;
+      FPieceStart = FPos;
+      continue;
+    }
+    // Bytes not covered by whole known pieces are read up to the next piece boundary.
+    int64_t stop = end;
+    if (whole > 0) {
+      stop = offset + whole;
+    } else if (known) {
+      size_t i = known->PieceAt(offset);
+      if (i < known->Count()) stop = std::min(end, (*known)[i].Offset + (*known)[i].Length);
+    }
+    CopyByReading(src, offset, stop - offset);
+    offset = stop;
+  }
+}
+
+// False when the file system cannot copy between these files; nothing is written then.
+bool TArchiveWriter::CopyInKernel(TFileHandle& src, int64_t offset, int64_t length) {
+  Flush();
+  loff_t from = offset;
+  int64_t left = length;
+  while (left > 0) {
+    ssize_t n = ::copy_file_range(src.Fd(), &from, FFile.Fd(), nullptr, size_t(std::min<int64_t>(left, 1 << 30)), 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+      if (unsupported && left == length) return false;
+      throw EInOutError("Copy error", errno);
+    }
+    if (n == 0) throw EInOutError("Read beyond end of file", 38);
+    left -= n;
+  }
+  return true;
+}
+
+void TArchiveWriter::CopyByReading(TFileHandle& src, int64_t offset, int64_t length) {
   src.Seek(offset);
-  std::vector<uint8_t> buf(BufferSize);
+  std::vector<uint8_t> buf(size_t(std::min<int64_t>(length, int64_t(BufferSize))));
   while (length > 0) {
     size_t piece = size_t(std::min<int64_t>(length, int64_t(buf.size())));
     src.ReadExact(buf.data(), piece);
     Write(buf.data(), piece);
     length -= int64_t(piece);
   }
-}
-
-void TArchiveWriter::RewindTo(int64_t position, uint32_t crcThen) {
-  Flush();
-  FFile.Truncate(position);
-  FFile.Seek(position);
-  FPos = position;
-  FCrc = crcThen;
+  ClosePiece();
 }
 
 void TArchiveWriter::StoreRaw(TFileHandle& src, int64_t size, uint32_t& fileCrc) {
@@ -127,18 +191,18 @@ bool TArchiveWriter::TryCompress(TFileHandle& src, int64_t size, int zlibLevel, 
 
 void TArchiveWriter::StoreFile(TFileHandle& src, int64_t size, TFileCompressionLevel level,
                                TArchiveEntry& entry) {
-  int64_t start = FPos;
-  uint32_t crcStart = FCrc;
+  TMark start = Mark();
   uint32_t fileCrc = 0;
   // Level 0 and empty files never give a stream shorter than the file.
   bool compressed = level != fcNone && size > 0 && TryCompress(src, size, ZlibLevel(level), fileCrc);
   if (!compressed) {
-    RewindTo(start, crcStart);
+    RewindTo(start);
     StoreRaw(src, size, fileCrc);
   }
+  ClosePiece();
   entry.FileSize = int32_t(size);
-  entry.StoredSize = int32_t(FPos - start);
-  entry.Offset = int32_t(start);
+  entry.StoredSize = int32_t(FPos - start.Position);
+  entry.Offset = int32_t(start.Position);
   entry.CRC = fileCrc;
   entry.Stored = !compressed;
   entry.Level = compressed ? uint8_t(level) : 0;
@@ -172,22 +236,22 @@ void TArchiveWriter::Finish(const std::vector<TArchiveEntry>& entries, TFileComp
     auto b = EncodeEntry(e);
     records.insert(records.end(), b.begin(), b.end());
   }
-  int64_t start = FPos;
-  uint32_t crcStart = FCrc;
+  TMark start = Mark();
   if (CompressRegistry(records, ZlibLevel(level))) {
     trailer.Compressed = 1;
-    trailer.RegistryLength = int32_t(FPos - start);
+    trailer.RegistryLength = int32_t(FPos - start.Position);
   } else {
-    RewindTo(start, crcStart);
+    RewindTo(start);
     Write(records.data(), records.size());
     trailer.Compressed = 0;
     trailer.RegistryLength = 0;
   }
-  trailer.CRC = FCrc;
-  auto bytes = EncodeTrailer(trailer);
-  Write(bytes.data(), bytes.size());
+  ClosePiece();
+  trailer.CRC = FMap.Total();
+  FTrailer = EncodeTrailer(trailer);
+  Write(FTrailer.data(), FTrailer.size());
+  ClosePiece();
   Flush();
-  FFile.Sync();
 }
 
 void TArchiveWriter::Commit(const AnsiString& target, int permissions) {

@@ -1,7 +1,8 @@
-// Builds a new archive file beside the archive it will replace, keeping the CRC of
-// everything written so that the trailer needs no second pass over the file.
+// Builds a new archive file beside the archive it will replace, keeping the CRCs of
+// the pieces written so that the trailer needs no second pass over the file.
 #pragma once
 
+#include "ArchiveCrcMap.h"
 #include "ArchiveFormat.h"
 #include "FileSystem.h"
 
@@ -12,8 +13,21 @@ class ESourceReadError : public EInOutError {
   using EInOutError::EInOutError;
 };
 
+// What is known of a finished archive without reading it back.
+struct TWrittenArchive {
+  TCrcMap Map;
+  int64_t Size = 0;
+  TTrailerBytes Trailer{};
+};
+
 class TArchiveWriter {
 public:
+  // A point to go back to: everything written after it can be forgotten.
+  struct TMark {
+    int64_t Position = 0;
+    size_t Pieces = 0;
+  };
+
   // Creates the temporary file "MOX……" in the folder of archiveName.
   explicit TArchiveWriter(const AnsiString& archiveName);
   // Removes the temporary file unless Commit succeeded.
@@ -25,22 +39,28 @@ public:
   const AnsiString& TempName() const { return FTempName; }
 
   void Write(const void* data, size_t length);
-  // Appends length bytes of src starting at offset.
-  void CopyFrom(TFileHandle& src, int64_t offset, int64_t length);
+  // Appends length bytes of src starting at offset. Whole pieces of known (the CRC
+  // map of src, when it still describes src) are copied by the kernel without
+  // passing through this process; their CRCs are taken from the map.
+  void CopyFrom(TFileHandle& src, int64_t offset, int64_t length, const TCrcMap* known = nullptr);
   // Appends the size bytes of src as a zlib stream at level when that is shorter
   // than the file, else the bytes themselves; fills CRC, sizes, flags and level.
   void StoreFile(TFileHandle& src, int64_t size, TFileCompressionLevel level, TArchiveEntry& entry);
-  // Forgets everything written after position (which must have been Position() then).
-  void RewindTo(int64_t position, uint32_t crcThen);
-  uint32_t RunningCRC() const { return FCrc; }
+  TMark Mark();
+  void RewindTo(const TMark& mark);
 
-  // Writes registry and trailer and flushes the file to disk.
+  // Writes registry and trailer. The data reach the disk in Commit.
   void Finish(const std::vector<TArchiveEntry>& entries, TFileCompressionLevel level);
   // Replaces target with the finished file, which gets the given permission bits.
   void Commit(const AnsiString& target, int permissions);
+  // The finished file's size, trailer and CRC map.
+  TWrittenArchive Written() const { return {FMap, FPos, FTrailer}; }
 
 private:
   void Flush();
+  void ClosePiece();
+  bool CopyInKernel(TFileHandle& src, int64_t offset, int64_t length);
+  void CopyByReading(TFileHandle& src, int64_t offset, int64_t length);
   void StoreRaw(TFileHandle& src, int64_t size, uint32_t& fileCrc);
   bool TryCompress(TFileHandle& src, int64_t size, int zlibLevel, uint32_t& fileCrc);
   bool CompressRegistry(const std::vector<uint8_t>& records, int zlibLevel);
@@ -49,6 +69,10 @@ private:
   TFileHandle FFile;
   std::vector<uint8_t> FBuffer;
   int64_t FPos = 0;
-  uint32_t FCrc = 0;
+  // Closed pieces of the file, and the CRC of the open piece from FPieceStart on.
+  TCrcMap FMap;
+  int64_t FPieceStart = 0;
+  uint32_t FPieceCrc = 0;
+  TTrailerBytes FTrailer{};
   bool FCommitted = false;
 };

@@ -4,6 +4,7 @@
 #include "ArchiveWriter.h"
 #include "CodePage.h"
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr size_t ReadPiece = 4096;
-constexpr size_t CopyPiece = 256 * 1024;
+constexpr size_t CopyPiece = 1 << 20;
 // Deflate cannot expand data by more than this factor; a registry claiming more
 // records than its stream could hold is refused before anything is read.
 constexpr int64_t MaxInflateRatio = 1032;
@@ -93,37 +94,57 @@ bool TZLBArchive::OpenArchive(const AnsiString& FileName) {
   CloseArchive();
   TSearchRec info;
   if (!GetFileInfo(FileName, info)) Fail(MsgArchiveNotFound);
-  TFileHandle file;
+  TFileHandle file = OpenForReading(FileName);
+  TFileVersion version = TFileVersion::Of(file);
+  TCrcMap map;
+  TArchiveTrailer trailer = CheckedTrailer(file, version.Size, map);
+  // A file that changed while it was read keeps no map: its pieces are read again.
+  if (!(TFileVersion::Of(file) == version)) {
+    map.Clear();
+    version = TFileVersion{};
+  }
+  LoadRegistry(FileName, file, version.Size, trailer);
+  FCrcMap = std::move(map);
+  FVersion = version;
+  if (OnArchiveOpened) OnArchiveOpened();
+  return true;
+}
+
+TFileHandle TZLBArchive::OpenForReading(const AnsiString& FileName) {
   try {
-    file = TFileHandle::OpenRead(FileName);
+    return TFileHandle::OpenRead(FileName);
   } catch (const EInOutError&) {
     Fail(MsgUnableToOpen(NativeToAnsi(FileName)));
   }
-  int64_t size = file.Size();
+}
+
+// Reads the whole file once: the trailer CRC is checked, and the CRC of every
+// piece read is kept in map for copying the members later.
+TArchiveTrailer TZLBArchive::CheckedTrailer(TFileHandle& file, int64_t size, TCrcMap& map) {
   TArchiveTrailer trailer{};
   trailer.One = 0;
-  if (size > 0) {
-    if (size < int64_t(ArchiveTrailerSize)) Fail(MsgCorrupted);
-    uint32_t crc = 0;
-    std::vector<uint8_t> buf(CopyPiece);
-    int64_t left = size - int64_t(ArchiveTrailerSize);
-    try {
-      while (left > 0) {
-        size_t piece = size_t(std::min<int64_t>(left, int64_t(buf.size())));
-        file.ReadExact(buf.data(), piece);
-        crc = UpdateCRC32(crc, buf.data(), piece);
-        left -= int64_t(piece);
-      }
-      file.ReadExact(buf.data(), ArchiveTrailerSize);
-    } catch (const EInOutError&) {
-      Fail(MsgCorrupted);
+  if (size <= 0) return trailer;
+  if (size < int64_t(ArchiveTrailerSize)) Fail(MsgCorrupted);
+  std::vector<uint8_t> buf(CopyPiece);
+  int64_t left = size - int64_t(ArchiveTrailerSize);
+  try {
+    while (left > 0) {
+      size_t piece = size_t(std::min<int64_t>(left, int64_t(buf.size())));
+      file.ReadExact(buf.data(), piece);
+      map.Append(int64_t(piece), UpdateCRC32(0, buf.data(), piece));
+      left -= int64_t(piece);
     }
-    trailer = DecodeTrailer(buf.data());
-    if (trailer.CRC != crc) {
-      FTrailer = TArchiveTrailer{};
-      Fail(MsgCorrupted);
-    }
+    file.ReadExact(buf.data(), ArchiveTrailerSize);
+  } catch (const EInOutError&) {
+    Fail(MsgCorrupted);
   }
+  trailer = DecodeTrailer(buf.data());
+  if (trailer.CRC != map.Total()) Fail(MsgCorrupted);
+  return trailer;
+}
+
+void TZLBArchive::LoadRegistry(const AnsiString& FileName, TFileHandle& file, int64_t size,
+                               const TArchiveTrailer& trailer) {
   FTrailer = trailer;
   FEntries.clear();
   if (size > 0) {
@@ -137,8 +158,6 @@ bool TZLBArchive::OpenArchive(const AnsiString& FileName) {
   }
   FFileName = FileName;
   FNew = false;
-  if (OnArchiveOpened) OnArchiveOpened();
-  return true;
 }
 
 void TZLBArchive::ReadRegistry(TFileHandle& file, int64_t fileSize) {
@@ -167,6 +186,8 @@ void TZLBArchive::ReadRegistry(TFileHandle& file, int64_t fileSize) {
 void TZLBArchive::CloseArchive() {
   FEntries.clear();
   FTrailer = TArchiveTrailer{};
+  FCrcMap.Clear();
+  FVersion = TFileVersion{};
   FFileName.clear();
   FNew = false;
 }
@@ -188,9 +209,34 @@ void TZLBArchive::CreateArchive(const AnsiString& FileName) {
   if (OnArchiveOpened) OnArchiveOpened();
 }
 
-void TZLBArchive::Reopen() {
+// The archive just written is not read through again: its CRC was taken while it
+// was written. A file that is not the one written is opened afresh.
+void TZLBArchive::ReopenWritten(const TWrittenArchive& written) {
   AnsiString name = FFileName;
-  OpenArchive(name);
+  CloseArchive();
+  TFileHandle file;
+  TFileVersion version;
+  TTrailerBytes bytes{};
+  bool same = false;
+  try {
+    file = TFileHandle::OpenRead(name);
+    version = TFileVersion::Of(file);
+    same = version.Size == written.Size && written.Size >= int64_t(ArchiveTrailerSize);
+    if (same) {
+      file.Seek(written.Size - int64_t(ArchiveTrailerSize));
+      file.ReadExact(bytes.data(), bytes.size());
+    }
+  } catch (const EInOutError&) {
+    same = false;
+  }
+  if (!same || bytes != written.Trailer) {
+    OpenArchive(name);
+    return;
+  }
+  LoadRegistry(name, file, version.Size, DecodeTrailer(bytes.data()));
+  FCrcMap = written.Map;
+  FVersion = version;
+  if (OnArchiveOpened) OnArchiveOpened();
 }
 
 // ---------------------------------------------------------------------------
@@ -299,12 +345,22 @@ bool TZLBArchive::ExtractToStream(int Index, TByteSink& Target) {
 // ---------------------------------------------------------------------------
 // Writing archives
 
-TFileHandle TZLBArchive::OpenOldArchive() {
+TZLBArchive::TOldArchive TZLBArchive::OpenOldArchive() {
+  TOldArchive old;
   try {
-    return TFileHandle::OpenRead(FFileName);
+    old.File = TFileHandle::OpenRead(FFileName);
   } catch (const EInOutError&) {
     Fail(MsgUnableToOpen(NativeToAnsi(FFileName)));
   }
+  if (TFileVersion::Of(old.File) == FVersion) old.Known = &FCrcMap;
+  return old;
+}
+
+// Pieces copied by their known CRCs are only right while the old archive stays as
+// it was read; a change in the meantime abandons the new archive.
+void TZLBArchive::CheckOldUnchanged(const TOldArchive& old) {
+  if (old.Known && !(TFileVersion::Of(old.File) == FVersion))
+    throw EInOutError("Archive changed while being rewritten", EAGAIN);
 }
 
 void TZLBArchive::ReplaceArchive(TArchiveWriter& writer) {
@@ -358,16 +414,15 @@ TZLBArchive::TStoreResult TZLBArchive::StoreMember(TArchiveWriter& writer, const
     return TStoreResult::Unreadable;
   }
   ShowProgress((adding ? "Adding " : "Updating ") + NativeToAnsi(AbsolutePath(file)), 0);
-  int64_t start = writer.Position();
-  uint32_t crcStart = writer.RunningCRC();
+  TArchiveWriter::TMark start = writer.Mark();
   try {
     writer.StoreFile(src, info.Size, CompressionLevel, entry);
   } catch (const ESourceReadError&) {
-    writer.RewindTo(start, crcStart);
+    writer.RewindTo(start);
     return TStoreResult::Unreadable;
   }
   if (writer.Position() > ArchiveSizeLimit) {
-    writer.RewindTo(start, crcStart);
+    writer.RewindTo(start);
     return TStoreResult::TooLarge;
   }
   entry.Date = FileDate(info);
@@ -389,10 +444,12 @@ template <class F>
 void TZLBArchive::Rewrite(F&& build) {
   RequireOpen();
   auto savedEntries = FEntries;
+  TWrittenArchive written;
   try {
     TArchiveWriter writer(FFileName);
     build(writer);
     ReplaceArchive(writer);
+    written = writer.Written();
   } catch (const EArchiveError&) {
     FEntries = std::move(savedEntries);
     throw;
@@ -401,7 +458,7 @@ void TZLBArchive::Rewrite(F&& build) {
     FEntries = std::move(savedEntries);
     throw EArchiveError("");
   }
-  Reopen();
+  ReopenWritten(written);
 }
 
 void TZLBArchive::AddFiles(std::vector<AnsiString> List) {
@@ -410,8 +467,9 @@ void TZLBArchive::AddFiles(std::vector<AnsiString> List) {
   bool updateNeeded = false;
   Rewrite([&](TArchiveWriter& writer) {
     if (!FNew) {
-      TFileHandle old = OpenOldArchive();
-      writer.CopyFrom(old, 0, FTrailer.RegistryOffset);
+      TOldArchive old = OpenOldArchive();
+      writer.CopyFrom(old.File, 0, FTrailer.RegistryOffset, old.Known);
+      CheckOldUnchanged(old);
     }
     for (auto& item : List) {
       if (Trim(item).empty()) continue;
@@ -457,7 +515,7 @@ void TZLBArchive::UpdateFiles(std::vector<AnsiString> List) {
   }
   ExpandDirectories(List);
   Rewrite([&](TArchiveWriter& writer) {
-    TFileHandle old;
+    TOldArchive old;
     if (!FNew) old = OpenOldArchive();
     for (size_t i = 0; i < FEntries.size(); ++i) {
       TArchiveEntry& entry = FEntries[i];
@@ -473,17 +531,18 @@ void TZLBArchive::UpdateFiles(std::vector<AnsiString> List) {
       if (r != TStoreResult::Stored) Fail(MsgUnableToOpen(NativeToAnsi(FFileName)));
       List.erase(it);
     }
+    CheckOldUnchanged(old);
   });
 }
 
-void TZLBArchive::CopyMember(TFileHandle& old, TArchiveWriter& writer, int index, TArchiveEntry& entry) {
+void TZLBArchive::CopyMember(TOldArchive& old, TArchiveWriter& writer, int index, TArchiveEntry& entry) {
   CheckMemberRange(index);
   int32_t offset = int32_t(writer.Position());
   if (entry.StoredSize > 0) {
     try {
-      writer.CopyFrom(old, entry.Offset, entry.StoredSize);
+      writer.CopyFrom(old.File, entry.Offset, entry.StoredSize, old.Known);
     } catch (const EInOutError&) {
-      if (!old.IsOpen()) Fail(MsgUnableToOpen(NativeToAnsi(FFileName)));
+      if (!old.File.IsOpen()) Fail(MsgUnableToOpen(NativeToAnsi(FFileName)));
       throw;
     }
   }
@@ -515,9 +574,10 @@ void TZLBArchive::DeleteFiles(std::vector<AnsiString> List) {
     oldIndex.push_back(int(i));
   }
   Rewrite([&](TArchiveWriter& writer) {
-    TFileHandle old;
+    TOldArchive old;
     if (!FNew) old = OpenOldArchive();
     for (size_t j = 0; j < remaining.size(); ++j) CopyMember(old, writer, oldIndex[j], remaining[j]);
+    CheckOldUnchanged(old);
     FEntries = remaining;
   });
 }
@@ -536,8 +596,9 @@ void TZLBArchive::RenameEntry(const AnsiString& OldKey, const AnsiString& NewNam
   if (dir.empty() || dir.back() != '\\') dir += '\\';
   Rewrite([&](TArchiveWriter& writer) {
     if (!FNew) {
-      TFileHandle old = OpenOldArchive();
-      writer.CopyFrom(old, 0, FTrailer.RegistryOffset);
+      TOldArchive old = OpenOldArchive();
+      writer.CopyFrom(old.File, 0, FTrailer.RegistryOffset, old.Known);
+      CheckOldUnchanged(old);
     }
     FEntries[size_t(index)].Name = name.substr(0, ArchiveStringMax);
     FEntries[size_t(index)].Path = dir.substr(0, ArchiveStringMax);

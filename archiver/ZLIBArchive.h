@@ -6,6 +6,7 @@
 // are the archive's own form: ANSI text, path and name joined with backslashes.
 #pragma once
 
+#include "ArchiveCrcMap.h"
 #include "ArchiveFormat.h"
 #include "FileSystem.h"
 
@@ -33,6 +34,7 @@ public:
 };
 
 class TArchiveWriter;
+struct TWrittenArchive;
 
 class TZLBArchive {
 public:
@@ -116,19 +118,29 @@ private:
   void Note(const AnsiString& msg);
   void ConsoleLine(const AnsiString& text);
   void RequireOpen();
+  TFileHandle OpenForReading(const AnsiString& FileName);
+  TArchiveTrailer CheckedTrailer(TFileHandle& file, int64_t size, TCrcMap& map);
+  void LoadRegistry(const AnsiString& FileName, TFileHandle& file, int64_t size, const TArchiveTrailer& trailer);
   void ReadRegistry(TFileHandle& file, int64_t fileSize);
   void ExpandDirectories(std::vector<AnsiString>& list);
   void AppendTree(const AnsiString& dir, std::vector<AnsiString>& list);
-  TFileHandle OpenOldArchive();
+  // The archive being replaced, with the CRC map of the open archive while the file
+  // is still the version it was taken from.
+  struct TOldArchive {
+    TFileHandle File;
+    const TCrcMap* Known = nullptr;
+  };
+  TOldArchive OpenOldArchive();
+  void CheckOldUnchanged(const TOldArchive& old);
   void ReplaceArchive(TArchiveWriter& writer);
-  void Reopen();
+  void ReopenWritten(const TWrittenArchive& written);
   enum class TStoreResult { Stored, Unreadable, TooLarge };
   TStoreResult StoreMember(TArchiveWriter& writer, const AnsiString& file, TArchiveEntry& entry, bool adding);
   void ReportStoreProblem(TStoreResult result, const AnsiString& file);
   template <class F> void Rewrite(F&& build);
   static TDateTime FileDate(const TSearchRec& info);
   bool IsArchiveItself(const AnsiString& file) const;
-  void CopyMember(TFileHandle& old, TArchiveWriter& writer, int index, TArchiveEntry& entry);
+  void CopyMember(TOldArchive& old, TArchiveWriter& writer, int index, TArchiveEntry& entry);
   void CheckMemberRange(int index);
   void WriteMemberFile(int index, int dirFd, const AnsiString& nativeName, const AnsiString& fullName);
   void SkipUnsafe(const AnsiString& key);
@@ -139,6 +151,9 @@ private:
   bool FNew = false;
   TArchiveTrailer FTrailer;
   std::vector<TArchiveEntry> FEntries;
+  // CRCs of the pieces of the open archive file, valid while it is FVersion.
+  TCrcMap FCrcMap;
+  TFileVersion FVersion;
   AnsiString FFileList;  // the working text of FindFiles/ScanSubDirs
   int FDirCounter = 0;
   AnsiString FLastMessage;

@@ -1,0 +1,42 @@
+#include "ArchiveCrcMap.h"
+
+#include "ArchiveFormat.h"
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+void TCrcMap::Append(int64_t length, uint32_t crc) { FPieces.push_back({End(), length, crc}); }
+
+uint32_t TCrcMap::Total() const {
+  uint32_t crc = 0;
+  for (const auto& p : FPieces) crc = CombineCRC32(crc, p.Crc, p.Length);
+  return crc;
+}
+
+size_t TCrcMap::PieceAt(int64_t offset) const {
+  auto it = std::upper_bound(FPieces.begin(), FPieces.end(), offset,
+                             [](int64_t value, const TFilePiece& p) { return value < p.Offset + p.Length; });
+  if (it == FPieces.end() || it->Offset > offset) return FPieces.size();
+  return size_t(it - FPieces.begin());
+}
+
+int64_t TCrcMap::WholePiecesFrom(int64_t offset, int64_t end) const {
+  size_t i = PieceAt(offset);
+  if (i == FPieces.size() || FPieces[i].Offset != offset) return 0;
+  int64_t stop = offset;
+  for (; i < FPieces.size() && FPieces[i].Offset + FPieces[i].Length <= end; ++i) stop += FPieces[i].Length;
+  return stop - offset;
+}
+
+TFileVersion TFileVersion::Of(const TFileHandle& file) {
+  struct stat st {};
+  if (fstat(file.Fd(), &st) != 0) return {};
+  TFileVersion v;
+  v.Device = uint64_t(st.st_dev);
+  v.Inode = uint64_t(st.st_ino);
+  v.Size = int64_t(st.st_size);
+  v.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  v.ChangedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return v;
+}
