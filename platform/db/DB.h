@@ -235,7 +235,8 @@ std::vector<AnsiString> ParamNamesOf(const AnsiString& sql);
 
 using TDataSetNotifyEvent = TEvent<TDataSet*>;
 
-// Rows kept by a bidirectional dataset, each packed into one byte string.
+// Rows kept by a bidirectional dataset, each packed into a few bytes of an
+// arena: a million rows must fit where a TRecord per row would not.
 class TRowStore {
 public:
   int64_t Count() const { return int64_t(FRows.size()); }
@@ -244,19 +245,18 @@ public:
   // The old bytes stay unused in the arena; edits are rare next to reads.
   void Replace(int64_t index, const TRecord& rec) { FRows[size_t(index)] = Pack(rec); }
   void Erase(int64_t index) { FRows.erase(FRows.begin() + index); }
+  // rec takes the row's cell count; its strings keep their buffers.
   void Read(int64_t index, TRecord& rec) const;
   void Clear();
 
 private:
-  struct TSpan {
-    uint32_t Block;
-    uint32_t Length;
-    size_t Offset;
-  };
-  TSpan Pack(const TRecord& rec);
-  // Packed rows one after another in blocks that never move once filled.
-  std::vector<std::string> FBlocks;
-  std::vector<TSpan> FRows;
+  const char* Pack(const TRecord& rec);
+  char* Reserve(size_t size);
+  // Blocks never move once made, so a row is found by its address.
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  size_t FBlockUsed = 0;
+  size_t FBlockSize = 0;
+  std::vector<const char*> FRows;
 };
 
 // A dataset: a cursor over rows with fields, state, navigation and the six

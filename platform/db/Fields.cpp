@@ -208,65 +208,117 @@ std::vector<AnsiString> ParamNamesOf(const AnsiString& sql) {
 }
 
 // ---------------------------------------------------------------------------
-// Packed rows: per cell a kind byte, then 8 bytes for numbers or a 4-byte
-// length and the bytes for texts and blobs.
+// Packed rows: the cell count, then per cell a tag byte holding the kind in
+// its low three bits and a small number in the high five: an integer's
+// zigzag value or a text's or blob's length, 31 meaning "a varint follows".
+// Floats follow as their 8 bytes, texts and blobs as their bytes.
 
-TRowStore::TSpan TRowStore::Pack(const TRecord& rec) {
-  constexpr size_t BlockSize = 4 << 20;
-  size_t size = 0;
-  for (const TCell& c : rec) size += 13 + c.Bytes.size();
-  if (FBlocks.empty() || FBlocks.back().size() + size > FBlocks.back().capacity()) {
-    FBlocks.emplace_back();
-    FBlocks.back().reserve(std::max(BlockSize, size));
+namespace {
+
+constexpr size_t RowBlockSize = 4 << 20;
+constexpr unsigned InlineLimit = 31;
+// Tag, the largest varint, 8 bytes of a float: the most a cell takes besides its bytes.
+constexpr size_t MaxCellOverhead = 1 + 10;
+
+char* PutVarint(char* out, uint64_t v) {
+  while (v >= 0x80) {
+    *out++ = char(uint8_t(v) | 0x80);
+    v >>= 7;
   }
-  std::string& data = FBlocks.back();
-  size_t start = data.size();
+  *out++ = char(v);
+  return out;
+}
+
+const char* GetVarint(const char* in, uint64_t& v) {
+  v = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t b = uint8_t(*in++);
+    v |= uint64_t(b & 0x7f) << shift;
+    if (b < 0x80) return in;
+  }
+}
+
+uint64_t ZigZag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
+int64_t UnZigZag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
+
+// The tag and, when the number does not fit into it, the varint after it.
+char* PutTagged(char* out, TCell::TKind kind, uint64_t number) {
+  if (number < InlineLimit) {
+    *out++ = char(kind | (number << 3));
+    return out;
+  }
+  *out++ = char(kind | (InlineLimit << 3));
+  return PutVarint(out, number);
+}
+
+}  // namespace
+
+char* TRowStore::Reserve(size_t size) {
+  if (FBlocks.empty() || FBlockSize - FBlockUsed < size) {
+    FBlockSize = std::max(RowBlockSize, size);
+    FBlocks.push_back(std::make_unique_for_overwrite<char[]>(FBlockSize));
+    FBlockUsed = 0;
+  }
+  return FBlocks.back().get() + FBlockUsed;
+}
+
+const char* TRowStore::Pack(const TRecord& rec) {
+  size_t bound = MaxCellOverhead;
+  for (const TCell& c : rec) bound += MaxCellOverhead + c.Bytes.size();
+  char* const start = Reserve(bound);
+  char* out = PutVarint(start, rec.size());
   for (const TCell& c : rec) {
-    data += char(c.Kind);
-    if (c.Kind == TCell::Integer) {
-      data.append(reinterpret_cast<const char*>(&c.Int), 8);
-    } else if (c.Kind == TCell::Float) {
-      data.append(reinterpret_cast<const char*>(&c.Real), 8);
-    } else if (c.Kind == TCell::Text || c.Kind == TCell::Blob) {
-      uint32_t n = uint32_t(c.Bytes.size());
-      data.append(reinterpret_cast<const char*>(&n), 4);
-      data += c.Bytes;
+    switch (c.Kind) {
+      case TCell::Integer: out = PutTagged(out, c.Kind, ZigZag(c.Int)); break;
+      case TCell::Float:
+        *out++ = char(c.Kind);
+        std::memcpy(out, &c.Real, 8);
+        out += 8;
+        break;
+      case TCell::Text:
+      case TCell::Blob:
+        out = PutTagged(out, c.Kind, c.Bytes.size());
+        std::memcpy(out, c.Bytes.data(), c.Bytes.size());
+        out += c.Bytes.size();
+        break;
+      default: *out++ = char(c.Kind); break;
     }
   }
-  return TSpan{uint32_t(FBlocks.size() - 1), uint32_t(data.size() - start), start};
+  FBlockUsed += size_t(out - start);
+  return start;
 }
 
 void TRowStore::Clear() {
   FBlocks.clear();
   FBlocks.shrink_to_fit();
+  FBlockUsed = FBlockSize = 0;
   FRows.clear();
   FRows.shrink_to_fit();
 }
 
 void TRowStore::Read(int64_t index, TRecord& rec) const {
-  const TSpan span = FRows[size_t(index)];
-  const char* row = FBlocks[span.Block].data() + span.Offset;
-  size_t pos = 0;
-  size_t i = 0;
-  while (pos < span.Length) {
-    if (i >= rec.size()) rec.resize(i + 1);
-    TCell& c = rec[i++];
-    c.Kind = TCell::TKind(row[pos++]);
+  const char* in = FRows[size_t(index)];
+  uint64_t count = 0;
+  in = GetVarint(in, count);
+  rec.resize(size_t(count));
+  for (TCell& c : rec) {
+    const uint8_t tag = uint8_t(*in++);
+    c.Kind = TCell::TKind(tag & 7);
+    uint64_t number = tag >> 3;
+    if (c.Kind == TCell::Float) {
+      std::memcpy(&c.Real, in, 8);
+      in += 8;
+      continue;
+    }
+    if (c.Kind == TCell::Null) continue;
+    if (number == InlineLimit) in = GetVarint(in, number);
     if (c.Kind == TCell::Integer) {
-      std::memcpy(&c.Int, row + pos, 8);
-      pos += 8;
-    } else if (c.Kind == TCell::Float) {
-      std::memcpy(&c.Real, row + pos, 8);
-      pos += 8;
-    } else if (c.Kind == TCell::Text || c.Kind == TCell::Blob) {
-      uint32_t n;
-      std::memcpy(&n, row + pos, 4);
-      pos += 4;
-      c.Bytes.assign(row + pos, n);
-      pos += n;
+      c.Int = UnZigZag(number);
+    } else {
+      c.Bytes.assign(in, size_t(number));
+      in += number;
     }
   }
-  rec.resize(i);
 }
 
 // ---------------------------------------------------------------------------
