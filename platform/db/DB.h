@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -256,7 +257,8 @@ private:
   std::vector<std::unique_ptr<char[]>> FBlocks;
   size_t FBlockUsed = 0;
   size_t FBlockSize = 0;
-  std::vector<const char*> FRows;
+  // A deque grows without moving what it holds: no second copy at any size.
+  std::deque<const char*> FRows;
 };
 
 // A dataset: a cursor over rows with fields, state, navigation and the six

@@ -218,7 +218,12 @@ bool TryDbValueToDateTime(const TCell& cell, TDateTime& value) {
   if (cell.Kind == TCell::Integer) { value = double(cell.Int); return true; }
   if (cell.Kind == TCell::Float) { value = cell.Real; return true; }
   if (cell.Kind != TCell::Text) return false;
-  AnsiString t = Trim(cell.Bytes);
+  // Stored dates rarely carry blanks; only those are copied to be trimmed.
+  const AnsiString& raw = cell.Bytes;
+  const bool blanks = !raw.empty() && (static_cast<unsigned char>(raw.front()) <= ' ' ||
+                                       static_cast<unsigned char>(raw.back()) <= ' ');
+  AnsiString trimmed;
+  const AnsiString& t = blanks ? (trimmed = Trim(raw)) : raw;
   const char* p = t.c_str();
   int y, mo, d;
   if (Digits(p, 4, y) && *p == '-') {

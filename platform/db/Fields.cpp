@@ -211,9 +211,69 @@ std::vector<AnsiString> ParamNamesOf(const AnsiString& sql) {
 // Packed rows: the cell count, then per cell a tag byte holding the kind in
 // its low three bits and a small number in the high five: an integer's
 // zigzag value or a text's or blob's length, 31 meaning "a varint follows".
-// Floats follow as their 8 bytes, texts and blobs as their bytes.
+// Floats follow as their 8 bytes, texts and blobs as their bytes. Texts in
+// the stored date forms, the most common texts of all, take two kinds of
+// their own: the day in the tag, year and month, then the second of the day,
+// as varints; they are written back digit for digit.
 
 namespace {
+
+constexpr uint8_t DateText = 5;      // "yyyy-mm-dd"
+constexpr uint8_t DateTimeText = 6;  // "yyyy-mm-dd hh:nn:ss"
+constexpr size_t DateLength = 10, DateTimeLength = 19;
+
+struct TDateDigits {
+  uint64_t YearMonth;  // year * 12 + month - 1
+  unsigned Day;        // 1..31
+  uint64_t Second;     // of the day
+};
+
+bool TwoDigits(const char* p, unsigned& value) {
+  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
+  value = unsigned(p[0] - '0') * 10 + unsigned(p[1] - '0');
+  return true;
+}
+
+// Only texts that come back exactly as they were are taken.
+bool ReadDateDigits(const std::string& s, TDateDigits& out) {
+  if (s.size() != DateLength && s.size() != DateTimeLength) return false;
+  const char* p = s.data();
+  unsigned century, year, month, day;
+  if (!TwoDigits(p, century) || !TwoDigits(p + 2, year) || p[4] != '-' || !TwoDigits(p + 5, month) || p[7] != '-' ||
+      !TwoDigits(p + 8, day) || month < 1 || month > 12 || day < 1 || day > 31)
+    return false;
+  out = {uint64_t(century * 100 + year) * 12 + month - 1, day, 0};
+  if (s.size() == DateLength) return true;
+  unsigned h, n, sec;
+  if (p[10] != ' ' || !TwoDigits(p + 11, h) || p[13] != ':' || !TwoDigits(p + 14, n) || p[16] != ':' ||
+      !TwoDigits(p + 17, sec) || h > 23 || n > 59 || sec > 59)
+    return false;
+  out.Second = h * 3600 + n * 60 + sec;
+  return true;
+}
+
+void PutTwoDigits(char* p, unsigned value) {
+  p[0] = char('0' + value / 10);
+  p[1] = char('0' + value % 10);
+}
+
+void WriteDateDigits(const TDateDigits& d, bool withTime, std::string& out) {
+  out.resize(withTime ? DateTimeLength : DateLength);
+  char* p = out.data();
+  const unsigned year = unsigned(d.YearMonth / 12);
+  PutTwoDigits(p, year / 100);
+  PutTwoDigits(p + 2, year % 100);
+  p[4] = p[7] = '-';
+  PutTwoDigits(p + 5, unsigned(d.YearMonth % 12) + 1);
+  PutTwoDigits(p + 8, d.Day);
+  if (!withTime) return;
+  const unsigned second = unsigned(d.Second);
+  p[10] = ' ';
+  p[13] = p[16] = ':';
+  PutTwoDigits(p + 11, second / 3600);
+  PutTwoDigits(p + 14, second / 60 % 60);
+  PutTwoDigits(p + 17, second % 60);
+}
 
 constexpr size_t RowBlockSize = 4 << 20;
 constexpr unsigned InlineLimit = 31;
@@ -276,6 +336,14 @@ const char* TRowStore::Pack(const TRecord& rec) {
         out += 8;
         break;
       case TCell::Text:
+        if (TDateDigits d; ReadDateDigits(c.Bytes, d)) {
+          const bool withTime = c.Bytes.size() == DateTimeLength;
+          *out++ = char((withTime ? DateTimeText : DateText) | ((d.Day - 1) << 3));
+          out = PutVarint(out, d.YearMonth);
+          if (withTime) out = PutVarint(out, d.Second);
+          break;
+        }
+        [[fallthrough]];
       case TCell::Blob:
         out = PutTagged(out, c.Kind, c.Bytes.size());
         std::memcpy(out, c.Bytes.data(), c.Bytes.size());
@@ -303,8 +371,17 @@ void TRowStore::Read(int64_t index, TRecord& rec) const {
   rec.resize(size_t(count));
   for (TCell& c : rec) {
     const uint8_t tag = uint8_t(*in++);
-    c.Kind = TCell::TKind(tag & 7);
     uint64_t number = tag >> 3;
+    if ((tag & 7) == DateText || (tag & 7) == DateTimeText) {
+      const bool withTime = (tag & 7) == DateTimeText;
+      TDateDigits d{0, unsigned(number) + 1, 0};
+      in = GetVarint(in, d.YearMonth);
+      if (withTime) in = GetVarint(in, d.Second);
+      c.Kind = TCell::Text;
+      WriteDateDigits(d, withTime, c.Bytes);
+      continue;
+    }
+    c.Kind = TCell::TKind(tag & 7);
     if (c.Kind == TCell::Float) {
       std::memcpy(&c.Real, in, 8);
       in += 8;

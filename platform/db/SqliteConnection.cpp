@@ -15,8 +15,15 @@ namespace {
 constexpr const char* NoSuchTable = "no such table: ";
 constexpr int MaxAttachRetries = 64;
 
+// Eight bytes at a time: every text of every row passes here.
 bool IsAscii(const char* s, size_t n) {
-  for (size_t i = 0; i < n; ++i)
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    if (word & 0x8080808080808080u) return false;
+  }
+  for (; i < n; ++i)
     if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
 }
@@ -129,28 +136,31 @@ AnsiString TSqliteStatement::ColumnDeclType(int index) const {
   return n ? AnsiString(n) : AnsiString();
 }
 
+// The column's value is read once and examined directly: each column call
+// of its own would find the column again. Connections serve one thread only.
 void TSqliteStatement::ReadCell(int index, TCell& cell) const {
-  switch (sqlite3_column_type(FStmt, index)) {
+  sqlite3_value* v = sqlite3_column_value(FStmt, index);
+  switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
       cell.Kind = TCell::Integer;
-      cell.Int = sqlite3_column_int64(FStmt, index);
+      cell.Int = sqlite3_value_int64(v);
       break;
     case SQLITE_FLOAT:
       cell.Kind = TCell::Float;
-      cell.Real = sqlite3_column_double(FStmt, index);
+      cell.Real = sqlite3_value_double(v);
       break;
     case SQLITE_TEXT: {
       cell.Kind = TCell::Text;
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, index));
-      size_t n = size_t(sqlite3_column_bytes(FStmt, index));
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      size_t n = size_t(sqlite3_value_bytes(v));
       if (IsAscii(p, n)) cell.Bytes.assign(p, n);
       else cell.Bytes = Utf8ToAnsi(std::string(p, n));
       break;
     }
     case SQLITE_BLOB: {
       cell.Kind = TCell::Blob;
-      const char* p = static_cast<const char*>(sqlite3_column_blob(FStmt, index));
-      cell.Bytes.assign(p ? p : "", size_t(sqlite3_column_bytes(FStmt, index)));
+      const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+      cell.Bytes.assign(p ? p : "", size_t(sqlite3_value_bytes(v)));
       break;
     }
     default:
