@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -236,16 +235,36 @@ std::vector<AnsiString> ParamNamesOf(const AnsiString& sql);
 
 using TDataSetNotifyEvent = TEvent<TDataSet*>;
 
+// Addresses of packed rows in chunks that never move: growing copies
+// nothing and touches no more memory than the addresses need.
+class TRowIndex {
+public:
+  size_t Size() const { return FCount; }
+  const char*& operator[](size_t i) { return FChunks[i >> ChunkBits][i & ChunkMask]; }
+  const char* operator[](size_t i) const { return FChunks[i >> ChunkBits][i & ChunkMask]; }
+  void PushBack(const char* row);
+  // Both move the later addresses by one place.
+  void Insert(size_t at, const char* row);
+  void Erase(size_t at);
+  void Clear();
+
+private:
+  static constexpr unsigned ChunkBits = 16;
+  static constexpr size_t ChunkMask = (size_t(1) << ChunkBits) - 1;
+  std::vector<std::unique_ptr<const char*[]>> FChunks;
+  size_t FCount = 0;
+};
+
 // Rows kept by a bidirectional dataset, each packed into a few bytes of an
 // arena: a million rows must fit where a TRecord per row would not.
 class TRowStore {
 public:
-  int64_t Count() const { return int64_t(FRows.size()); }
-  void Append(const TRecord& rec) { FRows.push_back(Pack(rec)); }
-  void Insert(int64_t index, const TRecord& rec) { FRows.insert(FRows.begin() + index, Pack(rec)); }
+  int64_t Count() const { return int64_t(FRows.Size()); }
+  void Append(const TRecord& rec) { FRows.PushBack(Pack(rec)); }
+  void Insert(int64_t index, const TRecord& rec) { FRows.Insert(size_t(index), Pack(rec)); }
   // The old bytes stay unused in the arena; edits are rare next to reads.
   void Replace(int64_t index, const TRecord& rec) { FRows[size_t(index)] = Pack(rec); }
-  void Erase(int64_t index) { FRows.erase(FRows.begin() + index); }
+  void Erase(int64_t index) { FRows.Erase(size_t(index)); }
   // rec takes the row's cell count; its strings keep their buffers.
   void Read(int64_t index, TRecord& rec) const;
   void Clear();
@@ -257,8 +276,7 @@ private:
   std::vector<std::unique_ptr<char[]>> FBlocks;
   size_t FBlockUsed = 0;
   size_t FBlockSize = 0;
-  // A deque grows without moving what it holds: no second copy at any size.
-  std::deque<const char*> FRows;
+  TRowIndex FRows;
 };
 
 // A dataset: a cursor over rows with fields, state, navigation and the six

@@ -313,6 +313,29 @@ char* PutTagged(char* out, TCell::TKind kind, uint64_t number) {
 
 }  // namespace
 
+void TRowIndex::PushBack(const char* row) {
+  if ((FCount >> ChunkBits) == FChunks.size()) FChunks.push_back(std::make_unique_for_overwrite<const char*[]>(ChunkMask + 1));
+  (*this)[FCount++] = row;
+}
+
+void TRowIndex::Insert(size_t at, const char* row) {
+  PushBack(row);
+  for (size_t i = FCount - 1; i > at; --i) (*this)[i] = (*this)[i - 1];
+  (*this)[at] = row;
+}
+
+void TRowIndex::Erase(size_t at) {
+  for (size_t i = at; i + 1 < FCount; ++i) (*this)[i] = (*this)[i + 1];
+  --FCount;
+  if (FChunks.size() > (FCount + ChunkMask) >> ChunkBits) FChunks.pop_back();
+}
+
+void TRowIndex::Clear() {
+  FChunks.clear();
+  FChunks.shrink_to_fit();
+  FCount = 0;
+}
+
 char* TRowStore::Reserve(size_t size) {
   if (FBlocks.empty() || FBlockSize - FBlockUsed < size) {
     FBlockSize = std::max(RowBlockSize, size);
@@ -360,8 +383,7 @@ void TRowStore::Clear() {
   FBlocks.clear();
   FBlocks.shrink_to_fit();
   FBlockUsed = FBlockSize = 0;
-  FRows.clear();
-  FRows.shrink_to_fit();
+  FRows.Clear();
 }
 
 void TRowStore::Read(int64_t index, TRecord& rec) const {

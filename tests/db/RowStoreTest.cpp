@@ -74,6 +74,11 @@ TEST(RowStoreTest, InsertReplaceAndEraseKeepTheOtherRows) {
   ExpectRow(store, 1, {TCell::OfText("inserted")}, "inserted");
   ExpectRow(store, 2, {TCell::OfInt(2), TCell::OfText("row 2")}, "after the erased row");
   ExpectRow(store, 99999, {TCell::OfInt(99999), TCell::OfText("row 99999")}, "last");
+  // Shrinking below a whole number of index chunks and growing again.
+  while (store.Count() > 65530) store.Erase(store.Count() - 1);
+  for (int i = 0; i < 10; ++i) store.Append({TCell::OfInt(-i)});
+  ExpectRow(store, 65529, {TCell::OfInt(65529), TCell::OfText("row 65529")}, "kept before the end");
+  ExpectRow(store, 65539, {TCell::OfInt(-9)}, "appended after erasing");
   store.Clear();
   EXPECT_EQ(store.Count(), 0);
   store.Append({TCell::OfInt(5)});
