@@ -30,13 +30,25 @@ bool StartsWithNoCase(const AnsiString& s, size_t pos, const char* word) {
   return true;
 }
 
-// Decimal digits, zero-padded in front up to width.
+// Decimal digits, zero-padded in front up to width. Days, months and years
+// are written digit by digit, cheaper than the general conversion.
 void AppendNumber(AnsiString& out, int value, int width) {
-  char digits[16];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  const int length = int(end - digits);
-  if (length < width) out.append(size_t(width - length), '0');
-  out.append(digits, size_t(length));
+  char buffer[16];
+  char* begin = buffer + sizeof buffer;
+  const char* end = begin;
+  if (value < 0) {
+    begin = buffer;
+    end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  } else {
+    unsigned v = unsigned(value);
+    do {
+      *--begin = char('0' + v % 10);
+      v /= 10;
+    } while (v);
+  }
+  const size_t length = size_t(end - begin);
+  if (length < size_t(width)) out.append(size_t(width) - length, '0');
+  out.append(begin, length);
 }
 
 AnsiString Number(int value, int width) {
