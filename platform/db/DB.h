@@ -340,7 +340,12 @@ public:
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeScroll, AfterScroll;
 
   // The value a field reads: the edit buffer while editing, else the current row.
-  const TCell& CellOf(int index) const;
+  const TCell& CellOf(int index) const {
+    static const TCell null;
+    const TRecord& rec = (FState == dsEdit || FState == dsInsert) ? FEditBuffer : FCurrent;
+    if (FState == dsBrowse && FRecNo < 0) return null;
+    return size_t(index) < rec.size() ? rec[size_t(index)] : null;
+  }
   void SetCell(int index, TCell value);
   // Whether the cursor stands on a row (false on an empty dataset).
   bool HasCurrentRow() const { return FRecNo >= 0; }

@@ -105,13 +105,6 @@ void TDataSet::Refresh() {
   }
 }
 
-const TCell& TDataSet::CellOf(int index) const {
-  static const TCell null;
-  const TRecord& rec = (FState == dsEdit || FState == dsInsert) ? FEditBuffer : FCurrent;
-  if (FState == dsBrowse && FRecNo < 0) return null;
-  return size_t(index) < rec.size() ? rec[size_t(index)] : null;
-}
-
 void TDataSet::SetCell(int index, TCell value) {
   if (FState != dsEdit && FState != dsInsert) throw EDatabaseError(DbMsg::NotEditing);
   FEditBuffer[size_t(index)] = std::move(value);
