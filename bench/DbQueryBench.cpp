@@ -2,6 +2,9 @@
 // itself, side by side on one generated table. Run with
 //   DbQueryBench                       the timings
 //   DbQueryBench --memory ROWS uni|bi  peak memory of one read of ROWS rows
+// On a shared machine compare medians of interleaved runs:
+//   DbQueryBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//                --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
