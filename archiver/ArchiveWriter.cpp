@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t BufferSize = 1 << 20;
+constexpr size_t BufferSize = 256 * 1024;
 // Shorter runs of known pieces are read and written like any other bytes.
 constexpr int64_t DirectCopyMin = 64 * 1024;
 

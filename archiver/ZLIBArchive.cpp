@@ -14,7 +14,7 @@
 namespace {
 
 constexpr size_t ReadPiece = 4096;
-constexpr size_t CopyPiece = 1 << 20;
+constexpr size_t CopyPiece = 256 * 1024;
 // Deflate cannot expand data by more than this factor; a registry claiming more
 // records than its stream could hold is refused before anything is read.
 constexpr int64_t MaxInflateRatio = 1032;
