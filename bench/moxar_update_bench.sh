@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Updating one small member of a 1 GiB archive against a plain copy of the archive
 # (cp + sync), both timed in the same run with the archive in the page cache.
-# Usage: bench/moxar_update_bench.sh [path/to/moxar] [work folder] [rounds]
+# Usage: bench/moxar_update_bench.sh [path/to/moxar] [work folder] [rounds] [other moxar]
+# An other moxar (an older build, say) updates the same archive in every round too.
 # Needs about 3.5 GB of free disk space in the work folder; removes it afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 moxar=${1:-$root/build/archiver/moxar}
 work=${2:-$(mktemp -d)}
 rounds=${3:-3}
+other=${4:-}
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
 
@@ -35,7 +37,16 @@ for round in $(seq "$rounds"); do
   sync
   t3=$(now)
   rm -f "$work/copy.mox"
-  echo "round $round: update $(elapsed "$t0" "$t1")s  cp+sync $(elapsed "$t2" "$t3")s"
+  line="round $round: update $(elapsed "$t0" "$t1")s  cp+sync $(elapsed "$t2" "$t3")s"
+  if [ -n "$other" ]; then
+    echo "other $round" > "$work/src/m_small.txt"
+    sync
+    t4=$(now)
+    "$other" u "$work/arc.mox" "*m_small.txt" > /dev/null
+    t5=$(now)
+    line="$line  other update $(elapsed "$t4" "$t5")s"
+  fi
+  echo "$line"
 done
 
 mkdir -p "$work/out"
