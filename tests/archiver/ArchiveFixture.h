@@ -7,12 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -37,6 +43,39 @@ inline std::string Deflate(const std::string& data, int level = Z_DEFAULT_COMPRE
 }
 
 inline uint32_t Crc(const std::string& s) { return UpdateCRC32(0, s.data(), s.size()); }
+
+inline std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(gen());
+  return s;
+}
+
+// Runs an operation on an archive component in a child process whose files may
+// not grow beyond limit bytes. The exit status is 3 when it raised
+// EArchiveError (the component still alive, so nothing was cleaned up by its
+// destruction), 0 when it returned, and -1 when the child did not exit normally.
+inline int ExitStatusWithFileSizeLimit(rlim_t limit, const std::function<void(TZLBArchive&)>& run) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit rl{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    TZLBArchive a;
+    std::ostringstream sink;
+    a.Console = &sink;
+    try {
+      run(a);
+    } catch (const EArchiveError&) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // One member of a hand-made archive: its record and the bytes placed in the data
 // area. Offset is filled in unless KeepOffset is set.

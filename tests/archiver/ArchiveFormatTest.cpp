@@ -5,13 +5,6 @@
 
 namespace {
 
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = char(gen());
-  return s;
-}
-
 std::string TextBytes(size_t n) {
   std::string s;
   for (int i = 0; s.size() < n; ++i) s += "line " + std::to_string(i) + " of some text\n";

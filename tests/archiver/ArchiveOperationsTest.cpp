@@ -265,27 +265,11 @@ TEST_F(ArchiveTest, FailedRewriteKeepsTheOldArchive) {
   for (rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(before.size() / 2), rlim_t(before.size() + 10),
                        rlim_t(before.size() + 3000)}) {
     SCOPED_TRACE(limit);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit rl{limit, limit};
-      setrlimit(RLIMIT_FSIZE, &rl);
-      TZLBArchive a;
-      std::ostringstream sink;
-      a.Console = &sink;
-      try {
-        a.OpenArchive(Path("arc.mox"));
-        a.AddFiles({Path("src/two.txt")});
-      } catch (const EArchiveError&) {
-        _exit(3);
-      }
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3) << "the failure is reported";
+    int status = ExitStatusWithFileSizeLimit(limit, [&](TZLBArchive& a) {
+      a.OpenArchive(Path("arc.mox"));
+      a.AddFiles({Path("src/two.txt")});
+    });
+    EXPECT_EQ(status, 3) << "the failure is reported";
     EXPECT_EQ(ReadAll(Dir / "arc.mox"), before);
     EXPECT_TRUE(TempLeftovers(Dir).empty());
   }

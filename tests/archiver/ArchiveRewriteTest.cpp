@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = char(gen());
-  return s;
-}
-
 std::string TextBytes(size_t n, const std::string& word) {
   std::string s;
   for (int i = 0; s.size() < n; ++i) s += word + " " + std::to_string(i) + "\n";
@@ -261,28 +254,12 @@ TEST_F(ArchiveTest, FailedRewriteOfALargeArchiveKeepsIt) {
   for (const auto& op : operations) {
     for (rlim_t limit : limits) {
       SCOPED_TRACE(std::string(op.Name) + " limited to " + std::to_string(limit));
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit rl{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
-        TZLBArchive a;
-        std::ostringstream sink;
-        a.Console = &sink;
+      int status = ExitStatusWithFileSizeLimit(limit, [&](TZLBArchive& a) {
         a.SavePaths = false;
-        try {
-          a.OpenArchive(Path("arc.mox"));
-          op.Run(a);
-        } catch (const EArchiveError&) {
-          _exit(3);
-        }
-        _exit(0);
-      }
-      int status = 0;
-      waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), 3) << "the failure is reported";
+        a.OpenArchive(Path("arc.mox"));
+        op.Run(a);
+      });
+      EXPECT_EQ(status, 3) << "the failure is reported";
       EXPECT_TRUE(ReadAll(Dir / "arc.mox") == before);
       EXPECT_TRUE(TempLeftovers(Dir).empty());
     }
