@@ -80,8 +80,11 @@ AnsiString Hex(const char* bytes) {
   return out;
 }
 
+// The first record is the Normal style and takes the regular font 0. With
+// the bold font 1 there, readers take bold Arial 10 for the style's own font
+// and show such cells regular.
 const char* const StandardXF[] = {
-    "01 00 F5 FF 20 F4 00 CE 00 00 00 00", "01 00 F5 FF 20 F4 00 CE 00 00 00 00",
+    "00 00 F5 FF 20 F4 00 CE 00 00 00 00", "01 00 F5 FF 20 F4 00 CE 00 00 00 00",
     "02 00 F5 FF 20 F4 00 CE 00 00 00 00", "02 00 F5 FF 20 F4 00 CE 00 00 00 00",
     "00 00 F5 FF 20 F4 00 CE 00 00 00 00", "00 00 F5 FF 20 F4 00 CE 00 00 00 00",
     "00 00 F5 FF 20 F4 00 CE 00 00 00 00", "00 00 F5 FF 20 F4 00 CE 00 00 00 00",

@@ -97,6 +97,7 @@ TEST(ReaderTest, LibreOfficeReadsTheTextsBackWhenInstalled) {
   };
   ASSERT_TRUE(convert("csv:Text - txt - csv (StarCalc):44,34,76,1", "sheet-wk1.wk1 sheet-wq1.wq1 sheet-xls.xls"));
   ASSERT_TRUE(convert("txt:Text", "doc.rtf"));
+  ASSERT_TRUE(convert("html:HTML (StarCalc)", "sheet-xls.xls"));
 
   // XLS and RTF declare Windows-1252, so the accents come back; the Lotus
   // formats carry no code page and the reader decodes them as DOS text.
@@ -125,6 +126,18 @@ TEST(ReaderTest, LibreOfficeReadsTheTextsBackWhenInstalled) {
     EXPECT_EQ(rows[2], (std::vector<std::string>{"Line one line two", "a}b {c} \\d"})) << c.File;
     EXPECT_EQ(rows[3], std::vector<std::string>{c.Long}) << c.File;
   }
+
+  // The cell looks survive too: bold headings, a regular amount.
+  std::string html = ReadFile(dir / "out/sheet-xls.html");
+  auto cellOf = [&](const std::string& text) {
+    size_t at = html.find(">" + text + "<");
+    size_t start = at == std::string::npos ? at : html.rfind("<td", at);
+    return start == std::string::npos ? std::string() : html.substr(start, at - start);
+  };
+  EXPECT_NE(cellOf("Name").find("<b>"), std::string::npos) << cellOf("Name");
+  EXPECT_NE(cellOf("Amount").find("<b>"), std::string::npos) << cellOf("Amount");
+  EXPECT_EQ(cellOf("1.234,50").find("<b>"), std::string::npos) << cellOf("1.234,50");
+  EXPECT_NE(cellOf("1.234,50"), "");
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ std::string StandardXF() {
   auto xf = [&](const char* data, int times) {
     for (int i = 0; i < times; ++i) s += Bytes("43 04 0C 00") + Bytes(data);
   };
-  xf("01 00 F5 FF 20 F4 00 CE 00 00 00 00", 2);
+  xf("00 00 F5 FF 20 F4 00 CE 00 00 00 00", 1);  // the Normal style in the regular font
+  xf("01 00 F5 FF 20 F4 00 CE 00 00 00 00", 1);
   xf("02 00 F5 FF 20 F4 00 CE 00 00 00 00", 2);
   xf("00 00 F5 FF 20 F4 00 CE 00 00 00 00", 10);
   xf("00 00 01 00 20 00 00 CE 00 00 00 00", 1);
