@@ -84,15 +84,19 @@ BENCHMARK(BM_TBMPFilter24)->UseRealTime()->Arg(1000)->Iterations(2)->Unit(benchm
 WRITER_BENCH(TJPEGFilter, "jpg")->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The floor under the image writers: saving one blank A4 page at 96 pixels
-// per inch, with nothing drawn, per page.
+// per inch, with nothing drawn, per page. Like an export, the pages go to
+// a thousand different files: rewriting one file is cheaper than filling
+// new ones.
 void BM_BlankPageImage(benchmark::State& state) {
   fs::path dir = fs::temp_directory_path() / "vorda-export-bench";
+  fs::remove_all(dir);
   fs::create_directories(dir);
   TPageRaster page;
   page.Resize(793, 1122);
   int kind = int(state.range(0));
-  std::string file = (dir / (kind == 2 ? "blank.jpg" : "blank.bmp")).string();
+  int n = 0;
   for (auto _ : state) {
+    std::string file = (dir / ("IMG" + IntToStr(n++ % 1000) + (kind == 2 ? ".jpg" : ".bmp"))).string();
     bool saved = kind == 2 ? WriteJPEGFile(file, page) : WriteBMPFile(file, page, kind == 0);
     if (!saved) state.SkipWithError("cannot write");
   }

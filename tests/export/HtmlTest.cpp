@@ -132,12 +132,21 @@ TEST_F(HtmlTest, PagesLoadInHeadlessChromiumWhenInstalled) {
   for (const char* candidate : {"chromium", "chromium-browser", "google-chrome"})
     if (std::system((std::string("command -v ") + candidate + " >/dev/null 2>&1").c_str()) == 0) browser = candidate;
   if (browser.empty()) GTEST_SKIP() << "no Chromium installed";
-  THTMLFilter f(Dir / "r.htm");
-  RunExport(f, {{{100, 100, Arial.get(), "Chromium sees this"}}});
-  std::string cmd = browser + " --headless --no-sandbox --disable-gpu --dump-dom file://" + (Dir / "RPT0001.HTM") +
-                    " > " + (Dir / "dom.txt") + " 2>/dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_NE(ReadFile(Dir / "dom.txt").find("Chromium sees this"), std::string::npos);
+  THTMLFilter html(Dir / "table/r.htm");
+  TCSS2Filter css2(Dir / "blocks/r.htm");
+  for (TExtraFilter* f : {static_cast<TExtraFilter*>(&html), static_cast<TExtraFilter*>(&css2)}) {
+    std::string folder = ExtractFileDir(f->FileName());
+    fs::create_directories(folder);
+    RunExport(*f, {{{100, 100, Arial.get(), "Chromium sees this"}, {100, 200, Arial.get(), "and this", eaRight}}});
+    std::string cmd = browser +
+                      " --headless --no-sandbox --disable-gpu --disable-background-networking --no-first-run"
+                      " --user-data-dir=" + folder + "/profile --dump-dom file://" + folder + "/RPT0001.HTM > " +
+                      folder + "/dom.txt 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << folder;
+    std::string dom = ReadFile(folder + "/dom.txt");
+    EXPECT_NE(dom.find(">Chromium sees this<"), std::string::npos) << dom;
+    EXPECT_NE(dom.find(">and this<"), std::string::npos) << dom;
+  }
 }
 
 }  // namespace
