@@ -82,7 +82,7 @@ void TImageFilter::WriteBand(TReportBand& band) {
     painter.setPen(ToQColor(item->Font->Color()));
     int flags = Qt::TextSingleLine | Qt::TextExpandTabs | Qt::AlignTop;
     flags |= item->Alignment == eaRight ? Qt::AlignRight : item->Alignment == eaCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-    painter.drawText(rect, flags, QString::fromStdString(AnsiToUtf8(item->Text)));
+    painter.drawText(rect, flags, DisplayText(item->Text));
   }
 }
 

@@ -47,6 +47,15 @@ QFont ToQFont(const TFont& font) {
   return q;
 }
 
+QString DisplayText(const AnsiString& text) {
+  QString s = QString::fromStdString(AnsiToUtf8(text));
+  if (!s.contains(u'\r') && !s.contains(u'\n')) return s;
+  s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  s.replace(u'\r', u' ');
+  s.replace(u'\n', u' ');
+  return s;
+}
+
 TTextExtent MeasureText(const TFont& font, const AnsiString& text) {
   // Metrics objects are kept per font look: building one costs far more than
   // measuring a short text.
@@ -55,5 +64,5 @@ TTextExtent MeasureText(const TFont& font, const AnsiString& text) {
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, std::make_unique<QFontMetrics>(ToQFont(font))).first;
   const QFontMetrics& fm = *it->second;
-  return {fm.horizontalAdvance(QString::fromStdString(AnsiToUtf8(text))), fm.height()};
+  return {fm.horizontalAdvance(DisplayText(text)), fm.height()};
 }

@@ -14,6 +14,10 @@ struct TTextExtent {
 
 // The Qt font that draws and measures a TFont.
 QFont ToQFont(const TFont& font);
+// A (code page) text as it is drawn on one line: each line break, CR LF or a
+// lone CR or LF, reads as one space. Measuring and drawing both use it, so a
+// drawn text fits the width it was measured at.
+QString DisplayText(const AnsiString& text);
 // Width and height in pixels of the (code page) text set in the font.
 TTextExtent MeasureText(const TFont& font, const AnsiString& text);
 // Creates an offscreen Qt application when none exists, so that fonts can be

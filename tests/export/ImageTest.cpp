@@ -95,6 +95,26 @@ TEST_F(ImageTest, TextsAreDrawnOnAWhitePageWithTheirBackground) {
   EXPECT_EQ(image.pixel(700, 1000), qRgb(255, 255, 255));
 }
 
+// A line break is drawn as the one space it was measured as, so the end of
+// the text is not cut off by its rectangle.
+TEST_F(ImageTest, ALineBreakDrawsLikeASpace) {
+  auto serif = MakeFont("Times New Roman", 9);
+  ExtraOptions().BMP.PixelFormat = ipf24Bit;
+  TBMPFilter f(Dir / "a.bmp");
+  RunExport(f, {{{100, 100, serif.get(), "Note:\r\nfigures are in euros"},
+                 {100, 500, serif.get(), "Note: figures are in euros"}}});
+  ExtraOptions().BMP.PixelFormat = ipf8Bit;
+  QImage image(QString::fromStdString(Dir / "IMG0001.bmp"));
+  ASSERT_FALSE(image.isNull());
+  // The tops are 37 and 188 pixels; both strips reach past the texts' ends.
+  QImage broken = image.copy(30, 32, 300, 30), spaced = image.copy(30, 183, 300, 30);
+  EXPECT_EQ(broken, spaced);
+  int inked = 0;
+  for (int y = 0; y < spaced.height(); ++y)
+    for (int x = 0; x < spaced.width(); ++x) inked += spaced.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_GT(inked, 100) << "no text drawn";
+}
+
 TEST_F(ImageTest, AnUnwritableImageEndsTheExport) {
   fs::create_directories(Dir.Path / "IMG0001.jpg");
   TJPEGFilter f(Dir / "a.jpg");
