@@ -80,7 +80,8 @@ void TImageFilter::WriteBand(TReportBand& band) {
     painter.setFont(font);
     if (PlainRGB(item->BackColor) != 0xFFFFFF) painter.fillRect(rect, ToQColor(item->BackColor));
     painter.setPen(ToQColor(item->Font->Color()));
-    int flags = Qt::TextSingleLine | Qt::TextExpandTabs | Qt::AlignTop;
+    // The painter's clip, not the rectangle, bounds the text.
+    int flags = Qt::TextSingleLine | Qt::TextExpandTabs | Qt::AlignTop | Qt::TextDontClip;
     flags |= item->Alignment == eaRight ? Qt::AlignRight : item->Alignment == eaCenter ? Qt::AlignHCenter : Qt::AlignLeft;
     painter.drawText(rect, flags, DisplayText(item->Text));
   }

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
 #include "ExportTestSupport.h"
 #include "PageRaster.h"
@@ -113,6 +114,34 @@ TEST_F(ImageTest, ALineBreakDrawsLikeASpace) {
   for (int y = 0; y < spaced.height(); ++y)
     for (int x = 0; x < spaced.width(); ++x) inked += spaced.pixel(x, y) != qRgb(255, 255, 255);
   EXPECT_GT(inked, 100) << "no text drawn";
+}
+
+// The text's height loses a pixel on its way through micrometres; the
+// descenders below it are drawn all the same.
+TEST_F(ImageTest, DescendersAreDrawnWhole) {
+  ExtraOptions().BMP.PixelFormat = ipf24Bit;
+  TBMPFilter f(Dir / "a.bmp");
+  RunExport(f, {{{200, 200, Arial.get(), "gjpqy"}}});
+  ExtraOptions().BMP.PixelFormat = ipf8Bit;
+  QImage image(QString::fromStdString(Dir / "IMG0001.bmp"));
+  ASSERT_FALSE(image.isNull());
+  ASSERT_LT(HeightPx(*Arial, "gjpqy"), MeasureText(*Arial, "gjpqy").Height) << "no pixel lost: pick another size";
+
+  // The same text drawn freely at the same place: 20 mm is pixel 75.
+  QImage free(image.size(), QImage::Format_RGB32);
+  free.fill(Qt::white);
+  QPainter painter(&free);
+  painter.setFont(ToQFont(*Arial));
+  painter.drawText(QPoint(75, 75 + painter.fontMetrics().ascent()), "gjpqy");
+  painter.end();
+  auto lowestInk = [](const QImage& page) {
+    for (int y = 120; y > 60; --y)
+      for (int x = 70; x < 160; ++x)
+        if (qGray(page.pixel(x, y)) < 200) return y;
+    return -1;
+  };
+  EXPECT_GT(lowestInk(free), 75 + int(HeightPx(*Arial, "gjpqy")) - 1);
+  EXPECT_EQ(lowestInk(image), lowestInk(free));
 }
 
 TEST_F(ImageTest, AnUnwritableImageEndsTheExport) {
