@@ -76,3 +76,19 @@ AnsiString PageFileName(const AnsiString& outputFile, int page, bool withFolder)
   AnsiString stem = name.substr(0, name.size() - ext.size());
   return (withFolder ? ExtractFilePath(outputFile) : AnsiString()) + stem + digits + ext;
 }
+
+AnsiString HtmlText(const AnsiString& text) {
+  if (text.find_first_of("&<>\"") == AnsiString::npos) return text;
+  AnsiString out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}

@@ -28,5 +28,9 @@ AnsiString ColorToFractions(TColor color);
 // digits and the output file's extension; withFolder keeps its folder.
 AnsiString PageFileName(const AnsiString& outputFile, int page, bool withFolder);
 
+// The text with &, <, > and " written as character references, so that a
+// browser shows it as it stands, in an element or in a quoted attribute.
+AnsiString HtmlText(const AnsiString& text);
+
 // The colour as plain RGB ($00BBGGRR), system colours resolved.
 int32_t PlainRGB(TColor color);

@@ -4,7 +4,7 @@
 
 #include "TXtraFil.h"
 
-TExtraFilter::~TExtraFilter() { CloseFile(); }
+TExtraFilter::~TExtraFilter() { Discard(); }
 
 void TExtraFilter::Start(double paperWidth, double paperHeight, TFont* font) {
   TQRExportFilter::Start(paperWidth, paperHeight, font);
@@ -92,7 +92,15 @@ void TExtraFilter::EndPage() {
 }
 
 void TExtraFilter::Finish() {
+  // An export that fails while it finishes leaves no file that looks whole.
+  struct TDiscardUnlessDone {
+    TExtraFilter& Filter;
+    ~TDiscardUnlessDone() {
+      if (Filter.FUnfinished) Filter.Discard();
+    }
+  } guard{*this};
   EndFile();
+  FUnfinished = false;
   FBody.clear();
   FBody.shrink_to_fit();
   TQRExportFilter::Finish();
@@ -121,6 +129,7 @@ void TExtraFilter::BeginFile() {
   CloseFile();
   FFile = OpenFileStream(FFileName, "wb");
   if (!FFile) throw EFCreateError(Format("Cannot create file \"%s\". %s", {FFileName, std::strerror(errno)}));
+  FUnfinished = true;
   FFileOffset = 0;
 }
 
@@ -130,13 +139,24 @@ void TExtraFilter::CloseFile() {
   if (!FFile) return;
   std::FILE* f = FFile;
   FFile = nullptr;
-  if (std::fclose(f) != 0)
-    throw EWriteError(Format("Error writing file \"%s\". %s", {FFileName, std::strerror(errno)}));
+  if (std::fclose(f) != 0) {
+    int error = errno;
+    Discard();
+    throw EWriteError(Format("Error writing file \"%s\". %s", {FFileName, std::strerror(error)}));
+  }
 }
 
 void TExtraFilter::DeleteOutputFile() {
   CloseFile();
   DeleteFile(FFileName);
+  FUnfinished = false;
+}
+
+void TExtraFilter::Discard() noexcept {
+  if (FFile) std::fclose(FFile);
+  FFile = nullptr;
+  if (FUnfinished) DeleteFile(FFileName);
+  FUnfinished = false;
 }
 
 void TExtraFilter::RaiseFileError(const AnsiString& fileName) { throw EPrinter(SFileError + fileName); }

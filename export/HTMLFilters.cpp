@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <unistd.h>
 
+#include "FileSystem.h"
 #include "TXtraFil.h"
 
 namespace {
@@ -17,8 +17,23 @@ AnsiString FourDigits(int n) {
 
 // --- shared page handling --------------------------------------------------
 
-THTMLPageFilter::~THTMLPageFilter() {
-  if (FPage) std::fclose(FPage);
+THTMLPageFilter::~THTMLPageFilter() { DiscardPage(); }
+
+// A page file that could not be written whole is removed.
+void THTMLPageFilter::DiscardPage() noexcept {
+  if (!FPage) return;
+  std::fclose(FPage);
+  FPage = nullptr;
+  DeleteFile(FLastPageName);
+}
+
+void THTMLPageFilter::ClosePage() {
+  std::FILE* page = FPage;
+  FPage = nullptr;
+  if (std::fclose(page) != 0) {
+    DeleteFile(FLastPageName);
+    RaiseFileError(FLastPageName);
+  }
 }
 
 AnsiString THTMLPageFilter::PageName(int n, bool withFolder) const {
@@ -27,12 +42,12 @@ AnsiString THTMLPageFilter::PageName(int n, bool withFolder) const {
   return folder + "RPT" + FourDigits(n) + ".HTM";
 }
 
-AnsiString THTMLPageFilter::Title() const { return ExtraOptions().HTML.Title; }
+AnsiString THTMLPageFilter::Title() const { return HtmlText(ExtraOptions().HTML.Title); }
 
 AnsiString THTMLPageFilter::Heading(bool lastPage) const {
   AnsiString links;
-  AnsiString prev = AnsiString("<A HREF=") + Quote + PageName(FPageCount - 1, false) + Quote + ">" + PrevLink() + "</A>";
-  AnsiString next = AnsiString("<A HREF=") + Quote + PageName(FPageCount + 1, false) + Quote + ">" + NextLink() + "</A>";
+  AnsiString prev = AnsiString("<A HREF=") + Quote + HtmlText(PageName(FPageCount - 1, false)) + Quote + ">" + PrevLink() + "</A>";
+  AnsiString next = AnsiString("<A HREF=") + Quote + HtmlText(PageName(FPageCount + 1, false)) + Quote + ">" + NextLink() + "</A>";
   if (FPageCount <= 1)
     links = lastPage ? AnsiString() : next;
   else
@@ -64,9 +79,7 @@ void THTMLPageFilter::EndPageOutput() {
   FHeadingOffset = std::ftell(FPage);
   WriteToFile(Heading(false));
   WriteToFile("</BODY>\r\n</HTML>\r\n");
-  std::FILE* page = FPage;
-  FPage = nullptr;
-  if (std::fclose(page) != 0) RaiseFileError(FLastPageName);
+  ClosePage();
 }
 
 // Only now is the last page known: its heading is rewritten to link back only.
@@ -77,11 +90,12 @@ void THTMLPageFilter::EndFile() {
   if (!FPage || std::fseek(FPage, FHeadingOffset, SEEK_SET) != 0) RaiseFileError(FLastPageName);
   WriteToFile(Heading(true));
   WriteToFile("</BODY>\r\n</HTML>\r\n");
-  std::FILE* page = FPage;
-  FPage = nullptr;
   // The new heading is shorter: whatever followed the old one is cut off.
-  bool cut = std::fflush(page) == 0 && ::ftruncate(::fileno(page), ::ftell(page)) == 0;
-  if (std::fclose(page) != 0 || !cut) RaiseFileError(FLastPageName);
+  if (!TruncateStreamHere(FPage)) {
+    DiscardPage();
+    RaiseFileError(FLastPageName);
+  }
+  ClosePage();
 }
 
 // --- table layout ----------------------------------------------------------
@@ -137,9 +151,9 @@ AnsiString THTMLFilter::CellText(const TReportItem& item, int64_t& previousEnd) 
   if (item.Alignment == eaCenter) s += " ALIGN=CENTER";
   const TFont& f = *item.Font;
   if (NeedsStyle(f))
-    s += AnsiString(" STYLE=") + Quote + "font-size: " + IntToStr(f.Size()) + "pt; font-family: " + f.Name() +
+    s += AnsiString(" STYLE=") + Quote + "font-size: " + IntToStr(f.Size()) + "pt; font-family: " + HtmlText(f.Name()) +
          "; color: " + ColorToHtml(f.Color()) + ";" + FontStyles(f, " ") + Quote;
-  s += ">" + item.Text + "</TD>";
+  s += ">" + HtmlText(item.Text) + "</TD>";
   previousEnd = x + w;
   return s;
 }
@@ -181,8 +195,8 @@ void TCSS2Filter::WriteBand(TReportBand& band) {
     if (!IsWhite(item->BackColor)) s += "background-color: " + ColorToHtml(item->BackColor) + ";";
     if (item->Alignment == eaRight) s += "text-align: right;";
     if (item->Alignment == eaCenter) s += "text-align: center;";
-    s += "font-size: " + IntToStr(f.Size()) + "pt;font-family: " + f.Name() + ";color: " + ColorToHtml(f.Color()) +
-         ";" + FontStyles(f, "") + Quote + ">" + item->Text + "</DIV>\r\n";
+    s += "font-size: " + IntToStr(f.Size()) + "pt;font-family: " + HtmlText(f.Name()) + ";color: " + ColorToHtml(f.Color()) +
+         ";" + FontStyles(f, "") + Quote + ">" + HtmlText(item->Text) + "</DIV>\r\n";
     WriteToFile(s);
   }
 }

@@ -96,7 +96,10 @@ void TImageFilter::EndPageOutput() {
     saved = WriteBMPFile(name, raster, Options().PixelFormat == ipf8Bit);
   else if (kind == ikJPEG)
     saved = WriteJPEGFile(name, raster);
-  if (!saved) RaiseFileError(name);
+  if (!saved) {
+    DeleteFile(name);  // a part of a picture is no picture
+    RaiseFileError(name);
+  }
 }
 
 const TImageFilterOptions& TBMPFilter::Options() const { return ExtraOptions().BMP; }

@@ -77,6 +77,9 @@ protected:
   // Closes the output file and removes it: for writers that put their output
   // into page files only.
   void DeleteOutputFile();
+  // Closes the output file unchecked and, unless the export completed,
+  // removes it: what a failed or abandoned export leaves behind.
+  void Discard() noexcept;
   // Raises the printer-class "File Error: " exception for the file.
   [[noreturn]] static void RaiseFileError(const AnsiString& fileName);
 
@@ -97,6 +100,7 @@ private:
   void CloseFile();
   std::FILE* FFile = nullptr;
   int64_t FFileOffset = 0;
+  bool FUnfinished = false;  // the output file exists but the export has not completed
 };
 
 // ---------------------------------------------------------------------------
@@ -343,6 +347,8 @@ protected:
   AnsiString Title() const;
 
 private:
+  void ClosePage();
+  void DiscardPage() noexcept;
   std::FILE* FPage = nullptr;
   int64_t FHeadingOffset = 0;
   AnsiString FLastPageName;

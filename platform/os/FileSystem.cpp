@@ -315,3 +315,9 @@ bool SameFile(const AnsiString& a, const AnsiString& b) {
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+bool TruncateStreamHere(std::FILE* stream) {
+  if (std::fflush(stream) != 0) return false;
+  off_t here = ::ftello(stream);
+  return here >= 0 && ::ftruncate(::fileno(stream), here) == 0;
+}

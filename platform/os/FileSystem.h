@@ -8,6 +8,7 @@
 #include "SysUtils.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -109,3 +110,7 @@ int DefaultFilePermissions();
 
 // True when both paths name the same file (same device and inode).
 bool SameFile(const AnsiString& a, const AnsiString& b);
+
+// Writes out what the stream holds and cuts its file at the stream's current
+// position, dropping whatever followed. False when either step fails.
+bool TruncateStreamHere(std::FILE* stream);

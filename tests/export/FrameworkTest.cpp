@@ -69,6 +69,8 @@ TEST_F(FrameworkTest, TextRoutines) {
   EXPECT_EQ(ColorToFractions(TColor(0x804020)), "0.125 0.251 0.502");
   EXPECT_EQ(PageFileName("/out/report.htm", 1, false), "report0001.htm");
   EXPECT_EQ(PageFileName("/out/report.htm", 12, true), "/out/report0012.htm");
+  EXPECT_EQ(HtmlText("plain"), "plain");
+  EXPECT_EQ(HtmlText("a<b> & \"c\" &amp;"), "a&lt;b&gt; &amp; &quot;c&quot; &amp;amp;");
 }
 
 TEST_F(FrameworkTest, RowsGatherTextsWithin20MicronsOfTheRowsFirstText) {

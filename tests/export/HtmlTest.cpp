@@ -23,7 +23,7 @@ TEST_F(HtmlTest, GoldenPageOfOneText) {
   // 10 mm are 37 pixels; A4 is 793 pixels wide. The only page links nowhere.
   std::string expected = std::string(HtmlHead) + "<TABLE BORDER=0 CELLPADDING=0 CELLSPACING=0 WIDTH=793>\r\n" +
                          "<TR><TD HEIGHT=37></TD>\r\n<TR VALIGN=TOP><TD WIDTH=37></TD><TD WIDTH=" + std::to_string(w) +
-                         " HEIGHT=" + std::to_string(h) + ">a<b</TD><TD WIDTH=" + std::to_string(793 - 37 - w) +
+                         " HEIGHT=" + std::to_string(h) + ">a&lt;b</TD><TD WIDTH=" + std::to_string(793 - 37 - w) +
                          "></TD>\r\n</TABLE>\r\n<H1><B><P ALIGN=CENTER></B></H1></BODY>\r\n</HTML>\r\n";
   EXPECT_EQ(ReadFile(Dir / "RPT0001.HTM"), expected);
 }
@@ -36,7 +36,7 @@ TEST_F(HtmlTest, GoldenPageOfOneTextInCss2) {
       "<HTML>\r\n<TITLE></TITLE>\r\n<BODY LEFTMARGIN=0 TOPMARGIN=0>\r\n"
       "<TABLE BORDER=0 CELLPADDING=0 CELLSPACING=0 WIDTH=793>\r\n<TR><TD HEIGHT=1122>"
       "<DIV STYLE=\"position: absolute;left: 37px;top: 37px;width: " + std::to_string(w) + "px;height: " +
-      std::to_string(h) + "px;z-index: 1;font-size: 10pt;font-family: Arial;color: #000000;\">a<b</DIV>\r\n"
+      std::to_string(h) + "px;z-index: 1;font-size: 10pt;font-family: Arial;color: #000000;\">a&lt;b</DIV>\r\n"
       "</TD></TABLE>\r\n<H1><B><P ALIGN=CENTER></B></H1></BODY>\r\n</HTML>\r\n";
   EXPECT_EQ(ReadFile(Dir / "RPT0001.HTM"), expected);
 }
@@ -113,6 +113,29 @@ TEST_F(HtmlTest, Css2DivsInArrivalOrderWithTheirLooks) {
   EXPECT_LT(a, b);
 }
 
+// Markup characters in texts, font names and file names are written as
+// character references, so a browser shows the text and runs nothing.
+TEST_F(HtmlTest, MarkupCharactersAreEscapedInBothWriters) {
+  auto quoted = MakeFont("My \"Font\" & <Co>");
+  const AnsiString text = "Total <all regions> & \"more\" <script>alert(1)</script>";
+  const std::string escaped = "Total &lt;all regions&gt; &amp; &quot;more&quot; &lt;script&gt;alert(1)&lt;/script&gt;";
+  const std::string family = "font-family: My &quot;Font&quot; &amp; &lt;Co&gt;;";
+  for (bool css : {false, true}) {
+    SCOPED_TRACE(css ? "CSS2" : "HTML");
+    TTempDir dir;
+    std::unique_ptr<TExtraFilter> f;
+    if (css)
+      f = std::make_unique<TCSS2Filter>(dir / "report.htm");
+    else
+      f = std::make_unique<THTMLFilter>(dir / "report.htm");
+    RunExport(*f, {{{100, 100, quoted.get(), text}}});
+    std::string page = ReadFile(dir / "RPT0001.HTM");
+    EXPECT_NE(page.find(">" + escaped + (css ? "</DIV>" : "</TD>")), std::string::npos) << page;
+    EXPECT_NE(page.find(family), std::string::npos) << page;
+    EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
+  }
+}
+
 TEST_F(HtmlTest, AnUnwritablePageFileEndsTheExport) {
   fs::create_directories(Dir.Path / "RPT0001.HTM");  // a folder where the page should go
   THTMLFilter f(Dir / "r.htm");
@@ -137,7 +160,9 @@ TEST_F(HtmlTest, PagesLoadInHeadlessChromiumWhenInstalled) {
   for (TExtraFilter* f : {static_cast<TExtraFilter*>(&html), static_cast<TExtraFilter*>(&css2)}) {
     std::string folder = ExtractFileDir(f->FileName());
     fs::create_directories(folder);
-    RunExport(*f, {{{100, 100, Arial.get(), "Chromium sees this"}, {100, 200, Arial.get(), "and this", eaRight}}});
+    RunExport(*f, {{{100, 100, Arial.get(), "Chromium sees this"},
+                    {100, 200, Arial.get(), "and this", eaRight},
+                    {100, 300, Arial.get(), "Total <all regions> & more"}}});
     std::string cmd = browser +
                       " --headless --no-sandbox --disable-gpu --disable-background-networking --no-first-run"
                       " --user-data-dir=" + folder + "/profile --dump-dom file://" + folder + "/RPT0001.HTM > " +
@@ -146,6 +171,8 @@ TEST_F(HtmlTest, PagesLoadInHeadlessChromiumWhenInstalled) {
     std::string dom = ReadFile(folder + "/dom.txt");
     EXPECT_NE(dom.find(">Chromium sees this<"), std::string::npos) << dom;
     EXPECT_NE(dom.find(">and this<"), std::string::npos) << dom;
+    // The serialised page escapes again: the text node holds the text itself.
+    EXPECT_NE(dom.find(">Total &lt;all regions&gt; &amp; more<"), std::string::npos) << dom;
   }
 }
 
