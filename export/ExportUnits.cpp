@@ -1,3 +1,4 @@
+// Unit conversions and the text routines that several export writers share.
 #include "ExportUnits.h"
 
 #include <cstdio>
@@ -91,4 +92,25 @@ AnsiString HtmlText(const AnsiString& text) {
     }
   }
   return out;
+}
+
+AnsiString SheetCellText(const AnsiString& text, size_t limit) {
+  AnsiString s = ReplaceAll(text, "\r\n", " ");
+  if (s.size() > limit) s.resize(limit);
+  return s;
+}
+
+AnsiString SheetRecord(uint16_t number, const AnsiString& data) {
+  return Word16(number) + Word16(uint32_t(data.size())) + data;
+}
+
+int TUniqueList::IndexOf(const AnsiString& entry) {
+  auto [it, added] = FIndex.emplace(entry, int(FEntries.size()));
+  if (added) FEntries.push_back(entry);
+  return it->second;
+}
+
+void TUniqueList::Clear() {
+  FEntries.clear();
+  FIndex.clear();
 }

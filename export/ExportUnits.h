@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "Graphics.h"
 #include "SysUtils.h"
@@ -34,3 +36,20 @@ AnsiString HtmlText(const AnsiString& text);
 
 // The colour as plain RGB ($00BBGGRR), system colours resolved.
 int32_t PlainRGB(TColor color);
+
+// A worksheet label's text: line breaks become spaces; cut to the limit.
+AnsiString SheetCellText(const AnsiString& text, size_t limit);
+// A worksheet record: number u16, length u16, data.
+AnsiString SheetRecord(uint16_t number, const AnsiString& data);
+
+// A list of unique byte strings; an entry's index is its position.
+class TUniqueList {
+public:
+  int IndexOf(const AnsiString& entry);  // adds the entry when new
+  const std::vector<AnsiString>& Entries() const { return FEntries; }
+  void Clear();
+
+private:
+  std::vector<AnsiString> FEntries;
+  std::map<AnsiString, int> FIndex;
+};

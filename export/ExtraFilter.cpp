@@ -1,10 +1,26 @@
+// The export framework: items from the engine's text outputs, rows, the
+// hooks' default work on the output file, and cleanup of a failed export.
+#include "ExtraFilter.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include "TXtraFil.h"
+#include "TextMetrics.h"
+
+struct TExtraFilter::TOutput {
+  std::FILE* File = nullptr;
+  int64_t Offset = 0;
+  bool Unfinished = false;  // the file exists but the export has not completed
+};
+
+TExtraFilter::TExtraFilter(AnsiString fileName)
+    : TQRExportFilter(std::move(fileName)), FOutput(std::make_unique<TOutput>()) {}
 
 TExtraFilter::~TExtraFilter() { Discard(); }
+
+int64_t TExtraFilter::FileOffset() const { return FOutput->Offset; }
 
 void TExtraFilter::Start(double paperWidth, double paperHeight, TFont* font) {
   TQRExportFilter::Start(paperWidth, paperHeight, font);
@@ -96,21 +112,21 @@ void TExtraFilter::Finish() {
   struct TDiscardUnlessDone {
     TExtraFilter& Filter;
     ~TDiscardUnlessDone() {
-      if (Filter.FUnfinished) Filter.Discard();
+      if (Filter.FOutput->Unfinished) Filter.Discard();
     }
   } guard{*this};
   EndFile();
-  FUnfinished = false;
+  FOutput->Unfinished = false;
   FBody.clear();
   FBody.shrink_to_fit();
   TQRExportFilter::Finish();
 }
 
 void TExtraFilter::WriteToFile(const AnsiString& s) {
-  if (!FFile) return;
-  if (std::fwrite(s.data(), 1, s.size(), FFile) != s.size())
+  if (!FOutput->File) return;
+  if (std::fwrite(s.data(), 1, s.size(), FOutput->File) != s.size())
     throw EWriteError(Format("Error writing file \"%s\". %s", {FFileName, std::strerror(errno)}));
-  FFileOffset += int64_t(s.size());
+  FOutput->Offset += int64_t(s.size());
 }
 
 void TExtraFilter::WriteBand(TReportBand&) {}
@@ -127,18 +143,18 @@ void TExtraFilter::EndPageOutput() {}
 void TExtraFilter::BeginFile() {
   FRowCount = FColCount = FPageCount = 0;
   CloseFile();
-  FFile = OpenFileStream(FFileName, "wb");
-  if (!FFile) throw EFCreateError(Format("Cannot create file \"%s\". %s", {FFileName, std::strerror(errno)}));
-  FUnfinished = true;
-  FFileOffset = 0;
+  FOutput->File = OpenFileStream(FFileName, "wb");
+  if (!FOutput->File) throw EFCreateError(Format("Cannot create file \"%s\". %s", {FFileName, std::strerror(errno)}));
+  FOutput->Unfinished = true;
+  FOutput->Offset = 0;
 }
 
 void TExtraFilter::EndFile() { CloseFile(); }
 
 void TExtraFilter::CloseFile() {
-  if (!FFile) return;
-  std::FILE* f = FFile;
-  FFile = nullptr;
+  if (!FOutput->File) return;
+  std::FILE* f = FOutput->File;
+  FOutput->File = nullptr;
   if (std::fclose(f) != 0) {
     int error = errno;
     Discard();
@@ -149,14 +165,14 @@ void TExtraFilter::CloseFile() {
 void TExtraFilter::DeleteOutputFile() {
   CloseFile();
   DeleteFile(FFileName);
-  FUnfinished = false;
+  FOutput->Unfinished = false;
 }
 
 void TExtraFilter::Discard() noexcept {
-  if (FFile) std::fclose(FFile);
-  FFile = nullptr;
-  if (FUnfinished) DeleteFile(FFileName);
-  FUnfinished = false;
+  if (FOutput->File) std::fclose(FOutput->File);
+  FOutput->File = nullptr;
+  if (FOutput->Unfinished) DeleteFile(FFileName);
+  FOutput->Unfinished = false;
 }
 
 void TExtraFilter::RaiseFileError(const AnsiString& fileName) { throw EPrinter(SFileError + fileName); }

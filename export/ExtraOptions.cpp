@@ -1,3 +1,7 @@
+// The writers' options, their published properties, and the registration of
+// every writer in the filter library.
+#include "ExtraOptions.h"
+
 #include "TXtraFil.h"
 
 DEFINE_ENUM_TYPE(TImagePixelFormat, "ipf8Bit,ipf24Bit")

@@ -1,6 +1,12 @@
-#include <algorithm>
+// Writes a report as a PDF file: a page object and a content stream per
+// page, the fonts, page tree and cross-reference table at the end.
+#include "PDFFilter.h"
 
-#include "TXtraFil.h"
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ExtraOptions.h"
 
 namespace {
 constexpr int NodeSize = 10;
@@ -38,28 +44,53 @@ AnsiString PDFBaseFont(const TFont& font) {
   return base;
 }
 
-TPDFFilter::TPDFFilter(AnsiString fileName) : TExtraFilter(std::move(fileName)) {
+// The objects written so far and where, the page tree, the fonts in use,
+// and the page being written.
+struct TPDFFilter::TState {
+  struct TPageNode {
+    int Object;
+    std::vector<int> Pages;
+  };
+  int NextObject = 4;
+  int64_t Offset = 0;
+  int64_t StreamBytes = 0;
+  bool InStream = false;
+  int Pages = 0;
+  std::vector<TPageNode> Nodes;
+  std::vector<AnsiString> FontNames;
+  std::vector<int> FontObjects;
+  std::vector<std::pair<int, int64_t>> Xref;
+  int Contents = 0, Length = 0, ProcSet = 0, Resources = 0;
+  int64_t PageWidthPt = 0, PageHeightPt = 0;
+};
+
+TPDFFilter::TPDFFilter(AnsiString fileName)
+    : TExtraFilter(std::move(fileName)), FState(std::make_unique<TState>()) {
   CreationDate = [] { return FormatDateTime("yyyymmdd", Now()); };
 }
 
+TPDFFilter::~TPDFFilter() = default;
+
+int TPDFFilter::NewObject() { return FState->NextObject++; }
+
 void TPDFFilter::Line(const AnsiString& s) {
   WriteToFile(s + "\r\n");
-  FOffset += int64_t(s.size()) + 2;
-  if (FInStream) FStreamBytes += int64_t(s.size()) + 2;
+  FState->Offset += int64_t(s.size()) + 2;
+  if (FState->InStream) FState->StreamBytes += int64_t(s.size()) + 2;
 }
 
-void TPDFFilter::Record(int object) { FXref.emplace_back(object, FOffset); }
+void TPDFFilter::Record(int object) { FState->Xref.emplace_back(object, FState->Offset); }
 
 void TPDFFilter::BeginFile() {
   TExtraFilter::BeginFile();
   FRowGrouping = false;
-  FNextObject = 4;
-  FOffset = 0;
-  FPages = 0;
-  FNodes.clear();
-  FFontNames.clear();
-  FFontObjects.clear();
-  FXref.clear();
+  FState->NextObject = 4;
+  FState->Offset = 0;
+  FState->Pages = 0;
+  FState->Nodes.clear();
+  FState->FontNames.clear();
+  FState->FontObjects.clear();
+  FState->Xref.clear();
   Line("%PDF-1.2");
   Record(1);
   for (const char* s : {"1 0 obj", "<< /Type /Catalog ", "/Pages 3 0 R >> ", "endobj"}) Line(s);
@@ -67,62 +98,62 @@ void TPDFFilter::BeginFile() {
 
 void TPDFFilter::BeginPageOutput() {
   TExtraFilter::BeginPageOutput();
-  FPageHeightPt = MicronsToPoints(FPaperHeight);
-  FPageWidthPt = MicronsToPoints(FPaperWidth);
-  if (FPages % NodeSize == 0) FNodes.push_back({NewObject(), {}});
-  ++FPages;
+  FState->PageHeightPt = MicronsToPoints(FPaperHeight);
+  FState->PageWidthPt = MicronsToPoints(FPaperWidth);
+  if (FState->Pages % NodeSize == 0) FState->Nodes.push_back({NewObject(), {}});
+  ++FState->Pages;
   int page = NewObject();
-  FNodes.back().Pages.push_back(page);
+  FState->Nodes.back().Pages.push_back(page);
   Record(page);
   Line(IntToStr(page) + " 0 obj");
   Line("<< /Type /Page ");
-  Line("/Parent " + IntToStr(FNodes.back().Object) + " 0 R ");
+  Line("/Parent " + IntToStr(FState->Nodes.back().Object) + " 0 R ");
 }
 
 int TPDFFilter::FontFor(const TFont& font) {
   AnsiString base = PDFBaseFont(font);
-  auto it = std::find(FFontNames.begin(), FFontNames.end(), base);
-  if (it != FFontNames.end()) return int(it - FFontNames.begin());
-  FFontNames.push_back(base);
-  FFontObjects.push_back(NewObject());
-  return int(FFontNames.size()) - 1;
+  auto it = std::find(FState->FontNames.begin(), FState->FontNames.end(), base);
+  if (it != FState->FontNames.end()) return int(it - FState->FontNames.begin());
+  FState->FontNames.push_back(base);
+  FState->FontObjects.push_back(NewObject());
+  return int(FState->FontNames.size()) - 1;
 }
 
 void TPDFFilter::WriteBand(TReportBand& band) {
-  FContents = NewObject();
-  FLength = NewObject();
-  FProcSet = NewObject();
-  FResources = NewObject();
+  FState->Contents = NewObject();
+  FState->Length = NewObject();
+  FState->ProcSet = NewObject();
+  FState->Resources = NewObject();
   TReportBand items = band;
   std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->SeqNo < b->SeqNo; });
   for (const TReportItem* item : items) FontFor(*item->Font);
 
-  Line("/MediaBox [0 0 " + IntToStr(FPageWidthPt) + " " + IntToStr(FPageHeightPt) + "] ");
-  Line("/Resources " + IntToStr(FResources) + " 0 R");
-  Line("/Contents " + IntToStr(FContents) + " 0 R >> ");
+  Line("/MediaBox [0 0 " + IntToStr(FState->PageWidthPt) + " " + IntToStr(FState->PageHeightPt) + "] ");
+  Line("/Resources " + IntToStr(FState->Resources) + " 0 R");
+  Line("/Contents " + IntToStr(FState->Contents) + " 0 R >> ");
   Line("endobj");
 
-  Record(FResources);
-  Line(IntToStr(FResources) + " 0 obj");
+  Record(FState->Resources);
+  Line(IntToStr(FState->Resources) + " 0 obj");
   Line("<<");
-  if (!FFontNames.empty()) {
+  if (!FState->FontNames.empty()) {
     AnsiString fonts = "/Font << ";
-    for (size_t k = 0; k < FFontNames.size(); ++k)
-      fonts += "/F" + IntToStr(int64_t(k)) + " " + IntToStr(FFontObjects[k]) + " 0 R ";
+    for (size_t k = 0; k < FState->FontNames.size(); ++k)
+      fonts += "/F" + IntToStr(int64_t(k)) + " " + IntToStr(FState->FontObjects[k]) + " 0 R ";
     Line(fonts + ">>");
   }
-  Line("/ProcSet " + IntToStr(FProcSet) + " 0 R");
+  Line("/ProcSet " + IntToStr(FState->ProcSet) + " 0 R");
   Line(">>");
   Line("endobj");
 
-  Record(FContents);
-  Line(IntToStr(FContents) + " 0 obj");
-  Line("<< /Length " + IntToStr(FLength) + " 0 R >> ");
+  Record(FState->Contents);
+  Line(IntToStr(FState->Contents) + " 0 obj");
+  Line("<< /Length " + IntToStr(FState->Length) + " 0 R >> ");
   Line("stream");
-  FStreamBytes = 0;
-  FInStream = true;
+  FState->StreamBytes = 0;
+  FState->InStream = true;
   for (const TReportItem* item : items) WriteTextItem(*item);
-  FInStream = false;
+  FState->InStream = false;
 }
 
 void TPDFFilter::WriteTextItem(const TReportItem& item) {
@@ -132,36 +163,36 @@ void TPDFFilter::WriteTextItem(const TReportItem& item) {
   if (colored) Line(ColorToFractions(font.Color()) + " rg");
   Line("/F" + IntToStr(FontFor(font)) + " " + IntToStr(font.Size()) + " Tf");
   Line(IntToStr(font.Size() + 2) + " TL");
-  Line(IntToStr(MicronsToPoints(item.Left)) + " " + IntToStr(FPageHeightPt - MicronsToPoints(item.Top) + 2) +
+  Line(IntToStr(MicronsToPoints(item.Left)) + " " + IntToStr(FState->PageHeightPt - MicronsToPoints(item.Top) + 2) +
        " Td (" + EscapePDFText(item.Text) + ") Tj ");
   if (colored) Line(ColorToFractions(clBlack) + " rg");
   Line("ET");
 }
 
 void TPDFFilter::EndPageOutput() {
-  int64_t length = FStreamBytes - 2;
+  int64_t length = FState->StreamBytes - 2;
   Line("endstream");
   Line("endobj");
-  Record(FLength);
-  Line(IntToStr(FLength) + " 0 obj");
+  Record(FState->Length);
+  Line(IntToStr(FState->Length) + " 0 obj");
   Line(IntToStr(length));
   Line("endobj");
-  Record(FProcSet);
-  Line(IntToStr(FProcSet) + " 0 obj");
+  Record(FState->ProcSet);
+  Line(IntToStr(FState->ProcSet) + " 0 obj");
   Line("[ /PDF /Text ] ");
   Line("endobj");
 }
 
 void TPDFFilter::WriteFonts() {
-  for (size_t k = 0; k < FFontNames.size(); ++k) {
-    int f = FFontObjects[k];
+  for (size_t k = 0; k < FState->FontNames.size(); ++k) {
+    int f = FState->FontObjects[k];
     Record(f);
     Line(IntToStr(f) + " 0 obj");
     Line("<< /Type /Font ");
     Line("/Subtype /Type1 ");
     Line("/Name /F" + IntToStr(int64_t(k)) + " ");
-    Line("/BaseFont /" + FFontNames[k] + " ");
-    Line(FFontNames[k] == "ZapfDingbats" ? "/Encoding /StandardEncoding >>" : "/Encoding /WinAnsiEncoding >>");
+    Line("/BaseFont /" + FState->FontNames[k] + " ");
+    Line(FState->FontNames[k] == "ZapfDingbats" ? "/Encoding /StandardEncoding >>" : "/Encoding /WinAnsiEncoding >>");
     Line("endobj");
   }
 }
@@ -185,11 +216,11 @@ void TPDFFilter::WritePageTree() {
   Line("3 0 obj");
   Line("<< /Type /Pages ");
   AnsiString kids = "/Kids [ ";
-  for (const TPageNode& node : FNodes) kids += IntToStr(node.Object) + " 0 R ";
+  for (const TState::TPageNode& node : FState->Nodes) kids += IntToStr(node.Object) + " 0 R ";
   Line(kids + " ] ");
-  Line("/Count " + IntToStr(FPages) + " >> ");
+  Line("/Count " + IntToStr(FState->Pages) + " >> ");
   Line("endobj");
-  for (const TPageNode& node : FNodes) {
+  for (const TState::TPageNode& node : FState->Nodes) {
     Record(node.Object);
     Line(IntToStr(node.Object) + " 0 obj");
     Line("<< /Type /Pages ");
@@ -203,16 +234,16 @@ void TPDFFilter::WritePageTree() {
 }
 
 void TPDFFilter::WriteXref() {
-  int64_t start = FOffset;
-  std::sort(FXref.begin(), FXref.end());
+  int64_t start = FState->Offset;
+  std::sort(FState->Xref.begin(), FState->Xref.end());
   Line("xref");
-  Line("0 " + IntToStr(int64_t(FXref.size()) + 1));
+  Line("0 " + IntToStr(int64_t(FState->Xref.size()) + 1));
   Line("0000000000 65535 f");
-  for (const auto& [object, offset] : FXref) Line(Digits(offset, 10) + " 00000 n");
+  for (const auto& [object, offset] : FState->Xref) Line(Digits(offset, 10) + " 00000 n");
   Line("trailer");
   Line("<< /Root 1 0 R ");
   Line("/Info 2 0 R ");
-  Line("/Size " + IntToStr(int64_t(FXref.size()) + 1) + " >> ");
+  Line("/Size " + IntToStr(int64_t(FState->Xref.size()) + 1) + " >> ");
   Line("startxref");
   Line(IntToStr(start));
   WriteToFile("%%EOF");

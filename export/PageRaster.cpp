@@ -1,3 +1,4 @@
+// Page pixels and the bitmap and JPEG encoders of the image writers.
 #include "PageRaster.h"
 
 #include <jpeglib.h>

@@ -1,7 +1,9 @@
+// Writes a report as an RTF document: a paragraph per row with tab stops at
+// the texts' positions, the font and colour tables written at the end.
+#include "RTFFilter.h"
+
 #include <algorithm>
 #include <cstdlib>
-
-#include "TXtraFil.h"
 
 namespace {
 constexpr const char* DefaultFont = "Times New Roman";
@@ -30,30 +32,46 @@ bool IsBlackOrWhite(TColor c) {
 }
 }  // namespace
 
+// The document's tables, margins and the vertical position reached.
+struct TRTFFilter::TState {
+  TUniqueList FontTable;
+  TUniqueList ColorTable;
+  int64_t MarginLeft = 0, MarginRight = 0, MarginTop = 0, MarginBottom = 0;
+  int64_t Pos = 0;
+
+  AnsiString TabStops(const TReportBand& band, int& firstWithStop) const;
+  AnsiString ItemText(const TReportItem& item, bool tab);
+};
+
+TRTFFilter::TRTFFilter(AnsiString fileName)
+    : TExtraFilter(std::move(fileName)), FState(std::make_unique<TState>()) {}
+TRTFFilter::~TRTFFilter() = default;
+
 void TRTFFilter::BeginFile() {
   TExtraFilter::BeginFile();
-  FFontTable.Clear();
-  FColorTable.Clear();
-  FFontTable.IndexOf(DefaultFont);
-  FColorTable.IndexOf(ColorToDigits(clBlack));
-  FMarginLeft = FMarginRight = FMarginTop = FMarginBottom = 0;
+  FState->FontTable.Clear();
+  FState->ColorTable.Clear();
+  FState->FontTable.IndexOf(DefaultFont);
+  FState->ColorTable.IndexOf(ColorToDigits(clBlack));
+  FState->MarginLeft = FState->MarginRight = FState->MarginTop = FState->MarginBottom = 0;
   WriteToFile("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720");
 }
 
 void TRTFFilter::BeginPageOutput() {
   TExtraFilter::BeginPageOutput();
-  FMarginLeft = FMarginRight = FMarginTop = FMarginBottom = MicronsToTwips(MarginMicrons);
-  FPos = FMarginTop;
+  int64_t margin = MicronsToTwips(MarginMicrons);
+  FState->MarginLeft = FState->MarginRight = FState->MarginTop = FState->MarginBottom = margin;
+  FState->Pos = FState->MarginTop;
 }
 
 void TRTFFilter::EndPageOutput() { WriteToBody("\\pard "); }
 
-AnsiString TRTFFilter::TabStops(const TReportBand& band, int& firstWithStop) const {
+AnsiString TRTFFilter::TState::TabStops(const TReportBand& band, int& firstWithStop) const {
   AnsiString stops;
   firstWithStop = -1;
   for (int i = 0; i < int(band.size()); ++i) {
     const TReportItem& item = *band[i];
-    int64_t x = MicronsToTwips(item.Left) - FMarginLeft;
+    int64_t x = MicronsToTwips(item.Left) - MarginLeft;
     int64_t w = MicronsToTwips(item.TextWidth);
     if (x <= 0 && item.Alignment == eaLeft) continue;
     if (firstWithStop < 0) firstWithStop = i;
@@ -67,16 +85,16 @@ AnsiString TRTFFilter::TabStops(const TReportBand& band, int& firstWithStop) con
   return stops;
 }
 
-AnsiString TRTFFilter::ItemText(const TReportItem& item, bool tab) {
+AnsiString TRTFFilter::TState::ItemText(const TReportItem& item, bool tab) {
   AnsiString s = tab ? "\\tab " : "";
   AnsiString look;
   const TFont& font = *item.Font;
-  int fontIndex = FFontTable.IndexOf(font.Name());
+  int fontIndex = FontTable.IndexOf(font.Name());
   if (fontIndex != 0) look += "\\f" + IntToStr(fontIndex) + " ";
   if (PlainRGB(item.BackColor) != 0xFFFFFF)
-    look += "\\cb" + IntToStr(FColorTable.IndexOf(ColorToDigits(item.BackColor)) + 1) + " ";
+    look += "\\cb" + IntToStr(ColorTable.IndexOf(ColorToDigits(item.BackColor)) + 1) + " ";
   if (!IsBlackOrWhite(font.Color()))
-    look += "\\cf" + IntToStr(FColorTable.IndexOf(ColorToDigits(font.Color())) + 1) + " ";
+    look += "\\cf" + IntToStr(ColorTable.IndexOf(ColorToDigits(font.Color())) + 1) + " ";
   if (font.Size() != DefaultSize) look += "\\fs" + IntToStr(font.Size() * 2) + " ";
   if (font.Style().Contains(fsItalic)) look += "\\i ";
   if (font.Style().Contains(fsBold)) look += "\\b ";
@@ -90,32 +108,32 @@ void TRTFFilter::WriteBand(TReportBand& band) {
   int64_t top = MicronsToTwips(band.front()->Top);
   int64_t height = 0;
   for (const TReportItem* item : band) height = std::max(height, MicronsToTwips(item->TextHeight));
-  if (top >= FPos) {
-    if (top > FPos) WriteToBody("\\pard\\sl-" + IntToStr(top - FPos) + "\\par \r\n");
-    FPos = top + height;
+  if (top >= FState->Pos) {
+    if (top > FState->Pos) WriteToBody("\\pard\\sl-" + IntToStr(top - FState->Pos) + "\\par \r\n");
+    FState->Pos = top + height;
   }
   int firstWithStop;
-  AnsiString stops = TabStops(band, firstWithStop);
+  AnsiString stops = FState->TabStops(band, firstWithStop);
   if (height > 0) WriteToBody("\\sl-" + IntToStr(height));
   WriteToBody(stops);
   for (int i = 0; i < int(band.size()); ++i)
-    WriteToBody(ItemText(*band[i], firstWithStop >= 0 && i >= firstWithStop));
+    WriteToBody(FState->ItemText(*band[i], firstWithStop >= 0 && i >= firstWithStop));
   if (height > 0) WriteToBody("\\par \\pard \r\n");
 }
 
 void TRTFFilter::EndFile() {
   AnsiString head = "{\\fonttbl";
-  const auto& fonts = FFontTable.Entries();
+  const auto& fonts = FState->FontTable.Entries();
   for (size_t k = 0; k < fonts.size(); ++k) head += "{\\f" + IntToStr(int64_t(k)) + "\\fnil " + fonts[k] + ";}";
   head += "}{\\colortbl;";
-  for (const AnsiString& c : FColorTable.Entries())
+  for (const AnsiString& c : FState->ColorTable.Entries())
     head += "\\red" + c.substr(0, 3) + "\\green" + c.substr(3, 3) + "\\blue" + c.substr(6, 3) + ";";
   head += "}";
   int64_t w = MicronsToTwips(FPaperWidth), h = MicronsToTwips(FPaperHeight);
   if (!IsLetterSize(w, LetterWidth)) head += "\\paperw" + IntToStr(w);
   if (!IsLetterSize(h, LetterHeight)) head += "\\paperh" + IntToStr(h);
-  head += "\\margl" + IntToStr(FMarginLeft) + "\\margr" + IntToStr(FMarginRight) + "\\margt" +
-          IntToStr(FMarginTop) + "\\margb" + IntToStr(FMarginBottom) + "\r\n";
+  head += "\\margl" + IntToStr(FState->MarginLeft) + "\\margr" + IntToStr(FState->MarginRight) + "\\margt" +
+          IntToStr(FState->MarginTop) + "\\margb" + IntToStr(FState->MarginBottom) + "\r\n";
   WriteToFile(head);
   WriteToFile(FBody);
   WriteToFile("}\r\n");

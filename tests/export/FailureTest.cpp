@@ -40,9 +40,10 @@ std::vector<TPage> Document(TFont* font, int pages, int rows) {
   doc.resize(size_t(pages));
   for (int p = 0; p < pages; ++p)
     for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < 3; ++c)
-        doc[size_t(p)].push_back(
-            {200.0 + 500 * c, 100.0 + 60 * r, font, "page " + IntToStr(p) + " row " + IntToStr(r) + " column " + IntToStr(c)});
+      for (int c = 0; c < 3; ++c) {
+        AnsiString text = "page " + IntToStr(p) + " row " + IntToStr(r) + " column " + IntToStr(c);
+        doc[size_t(p)].push_back({200.0 + 500 * c, 100.0 + 60 * r, font, text});
+      }
   return doc;
 }
 

@@ -1,3 +1,5 @@
+// The export framework: units, text routines, row grouping, alignment,
+// empty pages, file names and the registration of the writers.
 #include <algorithm>
 #include <functional>
 

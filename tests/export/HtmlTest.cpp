@@ -1,3 +1,5 @@
+// The two HTML writers: golden pages, links between pages, cell looks,
+// escaped markup, and what a browser makes of the pages.
 #include "ExportTestSupport.h"
 
 using namespace exporttest;

@@ -1,9 +1,12 @@
+// The image writers: one picture per page, drawn texts and colours, and
+// the bitmap encoder of the page raster.
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 
 #include "ExportTestSupport.h"
 #include "PageRaster.h"
+#include "QtText.h"
 
 using namespace exporttest;
 

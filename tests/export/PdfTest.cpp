@@ -1,3 +1,5 @@
+// The PDF writer: golden bytes, the page tree, fonts, and real readers
+// getting the texts back.
 #include <cstdlib>
 #include <regex>
 

@@ -1,3 +1,5 @@
+// The RTF writer: golden document, tab stops per alignment, escaping and
+// the font and colour tables.
 #include "ExportTestSupport.h"
 
 using namespace exporttest;

@@ -1,3 +1,5 @@
+// The worksheet writers (WK1, WQ1, XLS): records, rows across pages, fonts
+// and cell formats.
 #include "ExportTestSupport.h"
 
 using namespace exporttest;

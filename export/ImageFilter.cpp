@@ -1,12 +1,18 @@
+// Draws each exported page into a picture with Qt and saves it as one file
+// per page.
+#include "ImageFilter.h"
+
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <tuple>
 
-#include "CodePage.h"
+#include "ExtraOptions.h"
 #include "PageRaster.h"
-#include "TXtraFil.h"
+#include "QtText.h"
+#include "TextMetrics.h"
 
 // The page raster is kept for the whole export: only what a page drew on is
 // made white again for the next one.
@@ -100,13 +106,4 @@ void TImageFilter::EndPageOutput() {
     DeleteFile(name);  // a part of a picture is no picture
     RaiseFileError(name);
   }
-}
-
-const TImageFilterOptions& TBMPFilter::Options() const { return ExtraOptions().BMP; }
-const TImageFilterOptions& TJPEGFilter::Options() const { return ExtraOptions().JPEG; }
-
-TImageFilter::TImageKind TBMPFilter::KindFor(const AnsiString& upperExt) const {
-  if (upperExt == ".BMP") return ikBMP;
-  if (upperExt == ".JPG" || upperExt == ".JPEG") return ikJPEG;
-  return ikNone;
 }
