@@ -27,7 +27,7 @@ void TCSS2Filter::WriteBand(TReportBand& band) {
   for (const TReportItem* item : items) {
     const TFont& f = *item->Font;
     AnsiString s = AnsiString("<DIV STYLE=") + Quote + "position: absolute;left: " +
-                   IntToStr(MicronsToPixels(item->X)) + "px;top: " + IntToStr(MicronsToPixels(item->Top)) +
+                   IntToStr(MicronsToPixels(item->Left)) + "px;top: " + IntToStr(MicronsToPixels(item->Top)) +
                    "px;width: " + IntToStr(MicronsToPixels(item->Width)) + "px;height: " +
                    IntToStr(MicronsToPixels(item->Height)) + "px;z-index: " + IntToStr(item->SeqNo) + ";";
     if (!IsWhite(item->BackColor)) s += "background-color: " + ColorToHtml(item->BackColor) + ";";

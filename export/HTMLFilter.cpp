@@ -47,7 +47,9 @@ bool NeedsStyle(const TFont& f) {
 AnsiString THTMLFilter::CellText(const TReportItem& item, int64_t& previousEnd) {
   AnsiString s;
   int64_t t = MicronsToPixels(item.Top), h = MicronsToPixels(item.Height);
-  int64_t x = MicronsToPixels(item.X), w = MicronsToPixels(item.Width);
+  // The cell starts at the text's aligned left edge, where the preview draws
+  // it; the cell is as wide as the text, so its alignment changes nothing.
+  int64_t x = MicronsToPixels(item.Left), w = MicronsToPixels(item.Width);
   if (t >= FState->Pos) {
     if (t > FState->Pos) WriteToFile("<TR><TD HEIGHT=" + IntToStr(t - FState->Pos) + "></TD>\r\n");
     s = "<TR VALIGN=TOP>";

@@ -74,7 +74,8 @@ void TImageFilter::WriteBand(TReportBand& band) {
                qsizetype(raster.Width()) * 4, QImage::Format_RGB32);
   QPainter painter(&image);
   for (const TReportItem* item : items) {
-    int left = int(MicronsToPixels(item->X)), top = int(MicronsToPixels(item->Top));
+    // The rectangle starts at the aligned left edge, where the preview draws the text.
+    int left = int(MicronsToPixels(item->Left)), top = int(MicronsToPixels(item->Top));
     QRect rect(left, top, int(MicronsToPixels(item->TextWidth)), int(MicronsToPixels(item->TextHeight)));
     const QFont& font = FImage->FontFor(*item->Font);
     // The sizes lose up to a pixel on their way through micrometres, and

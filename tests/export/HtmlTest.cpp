@@ -89,12 +89,19 @@ TEST_F(HtmlTest, SpacerRowBetweenRowsAndCellLooks) {
   EXPECT_NE(page.find("<TR><TD HEIGHT=" + std::to_string(56 - (37 + h)) + "></TD>\r\n"), std::string::npos) << page;
   EXPECT_NE(page.find(">plain</TD>"), std::string::npos);
   EXPECT_EQ(page.find("BGCOLOR= #FFFFFF"), std::string::npos);
-  // The spacer runs from the end of the previous cell to the engine's x.
-  int64_t boldEnd = 75 + WidthPx(*bold, "bold");
-  EXPECT_NE(page.find("<TR VALIGN=TOP><TD WIDTH=75></TD><TD WIDTH=" + std::to_string(WidthPx(*bold, "bold")) +
+  // The spacer runs from the end of the previous cell to the text's aligned
+  // left edge: "bold" ends 2 mm left of 20 mm, "it" is centred on 100 mm.
+  auto leftPx = [](const TFont& font, const char* text, int64_t x, TExportAlignment a) {
+    int64_t w = PixelsToMicrons(MeasureText(font, text).Width);
+    return MicronsToPixels(a == eaRight ? x - w - 2000 : x - w / 2);
+  };
+  int64_t boldLeft = leftPx(*bold, "bold", 20000, eaRight), itLeft = leftPx(*italic, "it", 100000, eaCenter);
+  int64_t boldEnd = boldLeft + WidthPx(*bold, "bold");
+  EXPECT_NE(page.find("<TR VALIGN=TOP><TD WIDTH=" + std::to_string(boldLeft) + "></TD><TD WIDTH=" +
+                      std::to_string(WidthPx(*bold, "bold")) +
                       " HEIGHT=" + std::to_string(HeightPx(*bold, "bold")) +
                       " BGCOLOR= #FFFF00 ALIGN=RIGHT STYLE=\"font-size: 10pt; font-family: Arial; color: #000000;"
-                      " font-weight: bold;\">bold</TD><TD WIDTH=" + std::to_string(377 - boldEnd) + "></TD>"),
+                      " font-weight: bold;\">bold</TD><TD WIDTH=" + std::to_string(itLeft - boldEnd) + "></TD>"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find(" ALIGN=CENTER STYLE=\"font-size: 12pt; font-family: Courier New; color: #FF0000;"
