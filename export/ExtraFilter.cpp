@@ -108,18 +108,19 @@ void TExtraFilter::EndPage() {
 }
 
 void TExtraFilter::Finish() {
-  // An export that fails while it finishes leaves no file that looks whole.
-  struct TDiscardUnlessDone {
+  // However finishing ends, the export is over: the body is freed and the
+  // filter inactive. One that fails here leaves no file that looks whole.
+  struct TEndOfExport {
     TExtraFilter& Filter;
-    ~TDiscardUnlessDone() {
+    ~TEndOfExport() {
       if (Filter.FOutput->Unfinished) Filter.Discard();
+      Filter.FBody.clear();
+      Filter.FBody.shrink_to_fit();
+      Filter.TQRExportFilter::Finish();
     }
-  } guard{*this};
+  } end{*this};
   EndFile();
   FOutput->Unfinished = false;
-  FBody.clear();
-  FBody.shrink_to_fit();
-  TQRExportFilter::Finish();
 }
 
 void TExtraFilter::WriteToFile(const AnsiString& s) {

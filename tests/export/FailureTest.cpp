@@ -98,7 +98,18 @@ TEST_F(FailureTest, AFullDiskFailsTheExportAndLeavesNoFile) {
           },
           [&] {
             auto f = w.Make((folder / w.File).string());
-            RunExport(*f, doc);
+            f->Start(2100, 2970, nullptr);
+            for (const TPage& page : doc) {
+              f->NewPage();
+              for (const TText& t : page) f->TextOut(t.X, t.Y, t.Font, t.Background, t.Alignment, t.Text);
+              f->EndPage();
+            }
+            try {
+              f->Finish();
+            } catch (const Exception&) {
+              if (f->Active()) _exit(5);  // a failed finish still ends the export
+              throw;
+            }
           });
       EXPECT_EQ(status, 3) << "the export must fail with an error";
       EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
