@@ -22,13 +22,19 @@ void RegisterOnce() {
   (void)done;
 }
 
-// Reads text as new components of a fresh owner and answers their text, or
-// nothing when the reader rejects it.
-bool ReadWrite(const AnsiString& text, AnsiString& written) {
+// Reads text and answers what writing the result gives, or false when the
+// reader rejects it. asRoot reads one root component of the class the text
+// names (a form file); otherwise the blocks become components of an owner
+// (the clipboard's text).
+bool ReadWrite(const AnsiString& text, bool asRoot, AnsiString& written) {
   TComponent owner(nullptr);
   try {
-    std::vector<TComponent*> read = ReadComponentsFromText(text, &owner);
-    written = ComponentsToText(read);
+    if (asRoot) {
+      TComponent* root = CreateComponentFromText(text, &owner);
+      written = ComponentToText(root);
+    } else {
+      written = ComponentsToText(ReadComponentsFromText(text, &owner));
+    }
     return true;
   } catch (const EReadError&) {
     return false;
@@ -42,9 +48,11 @@ bool ReadWrite(const AnsiString& text, AnsiString& written) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegisterOnce();
   const AnsiString text(reinterpret_cast<const char*>(data), size);
-  AnsiString first;
-  if (!ReadWrite(text, first)) return 0;
-  AnsiString second;
-  if (!ReadWrite(first, second) || second != first) std::abort();
+  for (const bool asRoot : {true, false}) {
+    AnsiString first;
+    if (!ReadWrite(text, asRoot, first)) continue;
+    AnsiString second;
+    if (!ReadWrite(first, asRoot, second) || second != first) std::abort();
+  }
   return 0;
 }
