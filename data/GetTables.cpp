@@ -1,3 +1,5 @@
+// Table names of an SQL statement found in its text: the from-list, joins,
+// aliases and sub-selects, without a full SQL parser.
 #include "GetTables.h"
 
 #include <functional>

@@ -1,6 +1,7 @@
+// The SQL segment parser: clause positions found in plain text, so that report
+// programs can read and rewrite one clause of a statement.
 #include "uParseQuery.h"
 
-#include "DBTables.h"
 #include "TStringList.h"
 
 namespace {
@@ -199,7 +200,8 @@ void TSQLParser::ChangeSegment(const AnsiString& text) {
 void TSQLParser::AddToWhere(const AnsiString& condition) {
   if (Trim(condition).empty()) return;
   AnsiString clause = TrimLeft(GetSegment("where"));
-  if (!Trim(clause).empty()) {
+  // A WHERE keyword with nothing after it has no condition to keep.
+  if (Trim(clause).size() > AnsiString("where").size()) {
     size_t p = clause.find(' ');
     if (p == AnsiString::npos || p + 1 > 6) p = 5;  // 0-based: right after "WHERE "
     clause.insert(p + 1, "(");
@@ -220,29 +222,3 @@ AnsiString GetSQLText() { return SQLParser().GetSQLText(); }
 AnsiString GetSegment(const AnsiString& keyword) { return SQLParser().GetSegment(keyword); }
 void ChangeSegment(const AnsiString& text) { SQLParser().ChangeSegment(text); }
 void AddToWhere(const AnsiString& condition) { SQLParser().AddToWhere(condition); }
-
-int SelectCount(TQuery& query) {
-  TSQLParser& parser = SQLParser();
-  parser.ParseSQL(query.SQL()->Text());
-  // Only a SELECT is counted; anything else would be run for its effects.
-  if (parser.Record(0).Start == 0) return -1;
-  // Counting over the statement as a sub-select also gives the right number for
-  // grouped, distinct and union statements.
-  AnsiString statement = TrimRight(parser.GetSQLText());
-  while (!statement.empty() && (statement.back() == ';' || static_cast<unsigned char>(statement.back()) <= ' '))
-    statement.pop_back();
-  parser.ParseSQL("select Count(*) as xSelCnt from (\r\n" + statement + "\r\n)");
-  try {
-    TQuery counter(nullptr);
-    counter.SetSessionName(query.SessionName());
-    counter.SetDatabaseName(query.DatabaseName());
-    counter.SQL()->SetText(parser.GetSQLText());
-    counter.Params().AssignValues(query.Params());
-    counter.Open();
-    int count = counter.FieldByName("xSelCnt")->AsInteger();
-    counter.Close();
-    return count;
-  } catch (const std::exception&) {
-    return -1;
-  }
-}

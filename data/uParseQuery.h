@@ -1,6 +1,6 @@
 // The SQL segment parser: finds the top-level clauses of a SELECT statement by
-// position, so that one clause can be read, replaced, inserted or removed, a
-// condition added to the WHERE clause and the rows of a query counted.
+// position, so that one clause can be read, replaced, inserted or removed and a
+// condition added to the WHERE clause.
 //
 // It works on plain text, not on a grammar: keywords are matched in upper case,
 // and text inside quotes or parentheses is never taken for a keyword. Positions
@@ -14,7 +14,6 @@
 #include "SysUtils.h"
 
 class TStringList;
-class TQuery;
 
 // Depth and quote tracking shared by every SQL text scan: parentheses count
 // only outside quotes, a double quote switches outside single quotes and a
@@ -93,11 +92,6 @@ AnsiString GetSQLText();
 AnsiString GetSegment(const AnsiString& keyword);
 void ChangeSegment(const AnsiString& text);
 void AddToWhere(const AnsiString& condition);
-
-// The number of rows the query's statement yields, counted by a temporary query
-// on the same database; -1 on any failure. The query itself is not changed; the
-// shared parser's current text holds the counting statement afterwards.
-int SelectCount(TQuery& query);
 
 // Deletes one CR LF of every CR LF CR LF and one CR of every CR CR, so that the
 // text has no empty lines.

@@ -1,3 +1,5 @@
+// Property access by name for scripts and the object inspector: describing and
+// reading the published properties of any component.
 #include <algorithm>
 
 #include "E_PropsRepInternal.h"

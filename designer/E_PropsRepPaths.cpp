@@ -1,3 +1,5 @@
+// Dotted property paths such as "Form1.Label1.Font.Size": finding the object
+// a path names, relative to the report form or the application.
 #include "Dialogs.h"
 #include "E_PropsRepInternal.h"
 #include "Forms.h"

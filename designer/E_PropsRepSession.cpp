@@ -1,3 +1,5 @@
+// Property access into the database session: the SESSION segment of a path and
+// datasets found among the session's databases.
 #include "E_PropsRepInternal.h"
 
 #include "DBTables.h"

@@ -1,3 +1,5 @@
+// Writing properties by name and text, with the checks on kinds, ranges and
+// read-only properties that the property access promises.
 #include "E_PropsRepInternal.h"
 #include "Graphics.h"
 

@@ -6,6 +6,7 @@
 #include "DBTables.h"
 #include "ExprMembersInternal.h"
 #include "ExprSupport.h"
+#include "SelectCount.h"
 #include "uParseQuery.h"
 
 namespace {

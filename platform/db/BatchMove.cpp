@@ -1,7 +1,10 @@
+// Batch moves between datasets and tables in their five modes, each move one
+// transaction that a failure takes back.
 #include <sqlite3.h>
 #include <map>
 
 #include "DBTables.h"
+#include "ScopeGuard.h"
 
 DEFINE_ENUM_TYPE(TBatchMode, "batAppend,batUpdate,batAppendUpdate,batDelete,batCopy")
 
@@ -143,30 +146,34 @@ void TBatchMove::Execute() {
   TMoveStatements st(conn, dest.TableRef(), map);
   bool ownTransaction = !db->InTransaction();
   if (ownTransaction) db->StartTransaction();
-  try {
-    FSource->First();
-    for (int taken = 0; !FSource->Eof() && (FRecordCount <= 0 || taken < FRecordCount); ++taken) {
-      st.ReadSource();
-      try {
-        bool moved = false;
-        switch (FMode) {
-          case batAppend: case batCopy: moved = st.Insert(); break;
-          case batUpdate: moved = st.Update(); break;
-          case batAppendUpdate: moved = st.Update() || st.Insert(); break;
-          case batDelete: moved = st.Delete(); break;
-        }
-        if (moved) ++FMovedCount;
-      } catch (const EDatabaseError&) {
-        if (FAbortOnKeyViol || !IsKeyViolation(conn.Handle())) throw;
-        ++FKeyViolCount;
-      }
-      FSource->Next();
+  // A failed move takes back what it wrote; the move's own error is the one reported.
+  TScopeGuard rollback([&]() noexcept {
+    if (!ownTransaction || !db->InTransaction()) return;
+    try {
+      db->Rollback();
+    } catch (const std::exception&) {
     }
-    if (ownTransaction) db->Commit();
-  } catch (...) {
-    if (ownTransaction && db->InTransaction()) db->Rollback();
-    throw;
+  });
+  FSource->First();
+  for (int taken = 0; !FSource->Eof() && (FRecordCount <= 0 || taken < FRecordCount); ++taken) {
+    st.ReadSource();
+    try {
+      bool moved = false;
+      switch (FMode) {
+        case batAppend: case batCopy: moved = st.Insert(); break;
+        case batUpdate: moved = st.Update(); break;
+        case batAppendUpdate: moved = st.Update() || st.Insert(); break;
+        case batDelete: moved = st.Delete(); break;
+      }
+      if (moved) ++FMovedCount;
+    } catch (const EDatabaseError&) {
+      if (FAbortOnKeyViol || !IsKeyViolation(conn.Handle())) throw;
+      ++FKeyViolCount;
+    }
+    FSource->Next();
   }
+  if (ownTransaction) db->Commit();
+  rollback.Dismiss();
   if (destWasActive) dest.Open();
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Classes.h"
-#include "SqliteConnection.h"
+#include "DbCell.h"
 #include "SysUtils.h"
 #include "TStringList.h"
 #include "TypInfo.h"
@@ -354,6 +354,9 @@ protected:
   void Loaded() override;
   void CheckActive() const;
   void CheckInactive() const;
+  // Ends the open state without events or cursor calls, for a dataset whose
+  // source goes away under it.
+  void DropState();
 
   // Cursor primitives. OpenCursor prepares the rows and fills the field
   // definitions; FetchRow reads the next row into rec (false at the end and

@@ -1,3 +1,5 @@
+// Datasets on a database: queries and tables on a session's databases, their
+// cursors, parameters, index definitions and row writing.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -97,7 +99,16 @@ void TDBDataSet::CloseDb() {
   TDatabase* db = FDatabase;
   FDatabase = nullptr;
   std::erase(db->FDataSets, this);
-  if (db->Temporary() && db->FDataSets.empty() && db->FSession && !db->FSession->KeepConnections()) delete db;
+  if (db->Temporary() && db->FDataSets.empty() && !db->FClosingDataSets && db->FSession &&
+      !db->FSession->KeepConnections())
+    db->FSession->FreeTemporary(db);
+}
+
+void TDBDataSet::DatabaseGone() {
+  FStatement.reset();
+  FRowPending = false;
+  FDatabase = nullptr;
+  DropState();
 }
 
 void TDBDataSet::BindParams(TSqliteStatement& st, const TParams* params) {
@@ -195,59 +206,37 @@ void TQuery::SQLChanged() {
 }
 
 void TQuery::OpenCursor() {
-  OpenDb();
-  try {
-    OpenStatement(FSQL->Text(), &FParams);
-  } catch (...) {
-    CloseDb();
-    throw;
-  }
+  TDbScope db(*this);
+  OpenStatement(FSQL->Text(), &FParams);
+  db.Keep();
 }
 
 void TQuery::InitFieldDefs() {
-  OpenDb();
-  try {
-    auto st = Database()->Connection().Prepare(FSQL->Text());
-    if (!st->Handle() || st->ColumnCount() == 0) throw EDatabaseError(DbMsg::NoResultSet);
-    // Unset parameters are null here: only the columns are wanted.
-    for (int i = 1; i <= st->ParamCount(); ++i) {
-      TParam* p = FParams.FindParam(st->ParamName(i));
-      st->Bind(i, p && p->Bound() ? p->BindValue() : TCell());
-    }
-    bool row = st->Step();
-    std::vector<TFieldDef> defs;
-    DescribeStatement(*st, row, defs);
-    FieldDefs().Assign(std::move(defs));
-  } catch (...) {
-    CloseDb();
-    throw;
+  TDbScope db(*this);
+  auto st = Database()->Connection().Prepare(FSQL->Text());
+  if (!st->Handle() || st->ColumnCount() == 0) throw EDatabaseError(DbMsg::NoResultSet);
+  // Unset parameters are null here: only the columns are wanted.
+  for (int i = 1; i <= st->ParamCount(); ++i) {
+    TParam* p = FParams.FindParam(st->ParamName(i));
+    st->Bind(i, p && p->Bound() ? p->BindValue() : TCell());
   }
-  CloseDb();
+  bool row = st->Step();
+  std::vector<TFieldDef> defs;
+  DescribeStatement(*st, row, defs);
+  FieldDefs().Assign(std::move(defs));
 }
 
 void TQuery::Prepare() {
-  OpenDb();
-  try {
-    Database()->Connection().Prepare(FSQL->Text());
-  } catch (...) {
-    if (!Active()) CloseDb();
-    throw;
-  }
-  if (!Active()) CloseDb();
+  TDbScope db(*this);
+  Database()->Connection().Prepare(FSQL->Text());
   FPrepared = true;
 }
 
 void TQuery::ExecSQL() {
-  OpenDb();
-  try {
-    FRowsAffected = Database()->Connection().Execute(FSQL->Text(), [this](TSqliteStatement& st) {
-      BindParams(st, &FParams);
-    });
-  } catch (...) {
-    if (!Active()) CloseDb();
-    throw;
-  }
-  if (!Active()) CloseDb();
+  TDbScope db(*this);
+  FRowsAffected = Database()->Connection().Execute(FSQL->Text(), [this](TSqliteStatement& st) {
+    BindParams(st, &FParams);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -364,15 +353,11 @@ AnsiString TTable::OrderClause() {
 }
 
 void TTable::OpenCursor() {
-  OpenDb();
-  try {
-    TSqliteConnection& conn = Database()->Connection();
-    AnsiString ref = conn.TableRef(TableKey());
-    OpenStatement("select *, rowid from " + ref + OrderClause(), nullptr);
-  } catch (...) {
-    CloseDb();
-    throw;
-  }
+  TDbScope db(*this);
+  TSqliteConnection& conn = Database()->Connection();
+  AnsiString ref = conn.TableRef(TableKey());
+  OpenStatement("select *, rowid from " + ref + OrderClause(), nullptr);
+  db.Keep();
 }
 
 void TTable::InitFieldDefs() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DB.h"
+#include "SqliteConnection.h"
 
 class TDatabase;
 class TDBDataSet;
@@ -91,16 +92,21 @@ public:
 
 private:
   friend class TDatabase;
+  friend class TDBDataSet;
   void Register(TDatabase* db);
   void Unregister(TDatabase* db);
   std::vector<TAliasDef> PersistentAliases() const;
   void WritePersistentAlias(const TAliasDef& alias);
   void CloseAliasDatabases(const AnsiString& alias);
+  // Frees one of the databases the session made itself (Temporary()).
+  void FreeTemporary(TDatabase* db);
   AnsiString FSessionName;
   bool FKeepConnections = true;
   TConfigModes FConfigMode{cfmVirtual, cfmPersistent, cfmSession};
   std::vector<TAliasDef> FSessionAliases;
   std::vector<TDatabase*> FDatabases;
+  // The databases the session made for datasets; it alone frees them.
+  std::vector<std::unique_ptr<TDatabase>> FTemporaries;
 };
 
 TSession& Session();
@@ -161,6 +167,9 @@ private:
   friend class TSession;
   friend class TDBDataSet;
   void Connect();
+  // Lets go of the datasets and the connection without closing them through
+  // their handlers: what destruction does.
+  void ReleaseDataSets();
   void CheckInactive() const;
   AnsiString FAliasName, FDatabaseName, FDriverName, FSessionName;
   std::unique_ptr<TStringList> FParams;
@@ -168,6 +177,9 @@ private:
   bool FKeepConnection = true;
   bool FTemporary = false;
   bool FStreamedConnected = false;
+  // Set while CloseDataSets runs: a dataset letting go must not free the
+  // database whose close is still under way.
+  bool FClosingDataSets = false;
   TSession* FSession = nullptr;
   std::shared_ptr<TSqliteConnection> FConnection;
   std::vector<TDBDataSet*> FDataSets;
@@ -193,6 +205,22 @@ protected:
   virtual AnsiString EffectiveDatabaseName() const;
   TDatabase* OpenDb();
   void CloseDb();
+  // Holds the database for one operation: opened on entry and let go of at the
+  // end of the scope while the dataset is closed, unless Keep() was called.
+  class TDbScope {
+  public:
+    explicit TDbScope(TDBDataSet& dataSet) : FDataSet(dataSet) { FDataSet.OpenDb(); }
+    ~TDbScope() {
+      if (!FKept && !FDataSet.Active()) FDataSet.CloseDb();
+    }
+    TDbScope(const TDbScope&) = delete;
+    TDbScope& operator=(const TDbScope&) = delete;
+    void Keep() { FKept = true; }
+
+  private:
+    TDBDataSet& FDataSet;
+    bool FKept = false;
+  };
   void CloseCursor() override;
   void RestartCursor() override;
   bool FetchRow(TRecord& rec) override;
@@ -209,6 +237,9 @@ protected:
 
 private:
   friend class TDatabase;
+  // The database goes away: the dataset lets go of it and ends up closed,
+  // with no handler run.
+  void DatabaseGone();
   AnsiString FDatabaseName, FSessionName;
   TDatabase* FDatabase = nullptr;
   bool FRowPending = false;

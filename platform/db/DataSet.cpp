@@ -1,7 +1,10 @@
+// The dataset cursor shared by queries and tables: open and close with their
+// events, navigation, row buffering, Locate and editing.
 #include <cmath>
 #include <limits>
 
 #include "DB.h"
+#include "ScopeGuard.h"
 
 BEGIN_CLASS(TDataSet) {}
 
@@ -55,19 +58,17 @@ void TDataSet::ResetPosition() {
 void TDataSet::DoOpen() {
   BeforeOpen(this);
   ResetPosition();
-  try {
-    OpenCursor();
-    CreateFields();
-    FCurrent.assign(size_t(FFieldDefs.Count() + FHiddenColumns), TCell());
-    FState = dsBrowse;
-    if (MoveToIndex(0)) FEof = false;
-  } catch (...) {
-    FState = dsInactive;
-    FFields.Clear();
+  // A failed open leaves the dataset closed as before.
+  TScopeGuard undo([this]() noexcept {
+    DropState();
     CloseCursor();
-    ResetPosition();
-    throw;
-  }
+  });
+  OpenCursor();
+  CreateFields();
+  FCurrent.assign(size_t(FFieldDefs.Count() + FHiddenColumns), TCell());
+  FState = dsBrowse;
+  if (MoveToIndex(0)) FEof = false;
+  undo.Dismiss();
   AfterOpen(this);
   if (!IsEmpty()) AfterScroll(this);
 }
@@ -79,6 +80,12 @@ void TDataSet::DoClose() {
   CloseCursor();
   ResetPosition();
   AfterClose(this);
+}
+
+void TDataSet::DropState() {
+  FState = dsInactive;
+  FFields.Clear();
+  ResetPosition();
 }
 
 void TDataSet::CreateFields() {

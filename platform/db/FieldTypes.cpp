@@ -1,3 +1,5 @@
+// Field types and value conversions: how stored cells read as strings, numbers,
+// dates and booleans, and how declared column types map to field types.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Fields, field definitions and parameters of datasets: the typed view of one
+// column or statement parameter.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -64,7 +66,7 @@ void TField::Clear() { SetValue(TCell(), FDataType); }
 // ---------------------------------------------------------------------------
 
 TField* TFields::Fields(int index) const {
-  if (index < 0 || index >= Count()) throw EDatabaseError(Format("List index out of bounds (%d)", {index}));
+  CheckListIndex<EDatabaseError>(index, Count());
   return FItems[size_t(index)].get();
 }
 
@@ -81,7 +83,7 @@ TField* TFields::FieldByName(const AnsiString& name) const {
 }
 
 const TFieldDef& TFieldDefs::Items(int index) const {
-  if (index < 0 || index >= Count()) throw EDatabaseError(Format("List index out of bounds (%d)", {index}));
+  CheckListIndex<EDatabaseError>(index, Count());
   return FItems[size_t(index)];
 }
 
@@ -144,7 +146,7 @@ void TParam::AssignValue(const TParam& other) {
 }
 
 TParam* TParams::Items(int index) const {
-  if (index < 0 || index >= Count()) throw EDatabaseError(Format("List index out of bounds (%d)", {index}));
+  CheckListIndex<EDatabaseError>(index, Count());
   return FItems[size_t(index)].get();
 }
 

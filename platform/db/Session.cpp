@@ -1,3 +1,5 @@
+// Sessions and databases: aliases in the settings store and for the process,
+// and the connections the datasets of a session share.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -6,6 +8,7 @@
 
 #include "DBTables.h"
 #include "FileSystem.h"
+#include "ScopeGuard.h"
 #include "Settings.h"
 
 DEFINE_ENUM_TYPE(TConfigMode, "cfmVirtual,cfmPersistent,cfmSession")
@@ -82,9 +85,13 @@ BEGIN_CLASS(TSession) {
 
 TSession::TSession(TComponent* owner) : TComponent(owner) { AllSessions().push_back(this); }
 
+// Destruction only releases: closing would run dataset handlers, which may raise.
 TSession::~TSession() {
-  Close();
-  for (TDatabase* db : FDatabases) db->FSession = nullptr;
+  for (TDatabase* db : FDatabases) {
+    db->ReleaseDataSets();
+    db->FSession = nullptr;
+  }
+  FDatabases.clear();
   std::erase(AllSessions(), this);
 }
 
@@ -187,7 +194,7 @@ void TSession::CloseAliasDatabases(const AnsiString& alias) {
     bool viaAlias = SameText(db->AliasName(), alias) || (db->Temporary() && SameText(db->DatabaseName(), alias));
     if (!viaAlias) continue;
     db->Close();
-    if (db->Temporary()) delete db;
+    if (db->Temporary()) FreeTemporary(db);
   }
 }
 
@@ -274,17 +281,16 @@ TDatabase* TSession::OpenDatabase(const AnsiString& databaseName) {
     db->Open();
     return db;
   }
-  auto* db = new TDatabase(this);  // owned by the session
+  auto db = std::make_unique<TDatabase>(nullptr);
   db->FTemporary = true;
   db->SetSessionName(FSessionName);
   db->SetDatabaseName(Trim(databaseName));
-  try {
-    db->Open();
-  } catch (...) {
-    delete db;
-    throw;
-  }
-  return db;
+  db->Open();
+  return FTemporaries.emplace_back(std::move(db)).get();
+}
+
+void TSession::FreeTemporary(TDatabase* db) {
+  std::erase_if(FTemporaries, [db](const std::unique_ptr<TDatabase>& own) { return own.get() == db; });
 }
 
 void TSession::Close() {
@@ -296,7 +302,7 @@ void TSession::Close() {
 void TSession::DropConnections() {
   std::vector<TDatabase*> copy = FDatabases;
   for (TDatabase* db : copy)
-    if (db->Temporary() && db->DataSetCount() == 0) delete db;
+    if (db->Temporary() && db->DataSetCount() == 0) FreeTemporary(db);
 }
 
 // ---------------------------------------------------------------------------
@@ -318,9 +324,15 @@ TDatabase::TDatabase(TComponent* owner) : TComponent(owner), FParams(std::make_u
 }
 
 TDatabase::~TDatabase() {
-  CloseDataSets();
-  FConnection.reset();
+  ReleaseDataSets();
   if (FSession) FSession->Unregister(this);
+}
+
+void TDatabase::ReleaseDataSets() {
+  std::vector<TDBDataSet*> copy;
+  copy.swap(FDataSets);
+  for (TDBDataSet* ds : copy) ds->DatabaseGone();
+  FConnection.reset();
 }
 
 void TDatabase::CheckInactive() const {
@@ -429,6 +441,11 @@ void TDatabase::Rollback() { Execute("ROLLBACK"); }
 bool TDatabase::InTransaction() const { return FConnection && !sqlite3_get_autocommit(FConnection->Handle()); }
 
 void TDatabase::CloseDataSets() {
+  const bool outer = !FClosingDataSets;
+  FClosingDataSets = true;
+  TScopeGuard done([this, outer]() noexcept {
+    if (outer) FClosingDataSets = false;
+  });
   std::vector<TDBDataSet*> copy = FDataSets;
   for (TDBDataSet* ds : copy) ds->Close();
 }

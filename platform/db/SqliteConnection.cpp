@@ -1,3 +1,5 @@
+// The SQLite connection under every database: statements, code-page texts and
+// the STANDARD driver's one-file-per-table directories attached on demand.
 #include "SqliteConnection.h"
 
 #include <sqlite3.h>
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr const char* NoSuchTable = "no such table: ";
+constexpr const char* TooManyTables = "Too many tables in use at once";
 constexpr int MaxAttachRetries = 64;
 
 // Eight bytes at a time: every text of every row passes here.
@@ -277,6 +280,10 @@ void TSqliteConnection::Detach(const AnsiString& schema) {
 
 // SQLite attaches at most ten files at once; a file no open statement uses
 // makes way for the next.
+void TSqliteConnection::AttachTable(const AnsiString& schema, const AnsiString& file) {
+  if (!Attach(schema, file)) throw EDatabaseError(TooManyTables);
+}
+
 bool TSqliteConnection::MakeRoomForAttach() {
   for (auto it = FAttached.begin(); it != FAttached.end(); ++it) {
     AnsiString sql = "DETACH DATABASE " + QuoteIdent(it->first);
@@ -315,7 +322,7 @@ AnsiString TSqliteConnection::PrepareNewTable(const AnsiString& table) {
   AnsiString name = StandardTableName(table);
   AnsiString file = FindTableFile(name);
   if (file.empty()) file = FLocation + name + ".db";
-  if (!Attach(name, file)) throw EDatabaseError("Too many tables in use at once");
+  AttachTable(name, file);
   return QuoteIdent(name) + "." + QuoteIdent(name);
 }
 
@@ -420,8 +427,8 @@ AnsiString TSqliteConnection::TableRef(const AnsiString& table) {
   if (FKind != TDriverKind::Standard) return QuoteIdent(Trim(table));
   AnsiString name = StandardTableName(table);
   AnsiString file = FindTableFile(name);
-  if (file.empty()) throw EDatabaseError("no such table: " + name);
-  if (!Attach(name, file)) throw EDatabaseError("Too many tables in use at once");
+  if (file.empty()) throw EDatabaseError(NoSuchTable + name);
+  AttachTable(name, file);
   return QuoteIdent(name) + "." + QuoteIdent(name);
 }
 
@@ -432,7 +439,7 @@ void TSqliteConnection::DropTable(const AnsiString& table, bool keepFile) {
   }
   AnsiString name = StandardTableName(table);
   AnsiString file = FindTableFile(name);
-  if (file.empty()) throw EDatabaseError("no such table: " + name);
+  if (file.empty()) throw EDatabaseError(NoSuchTable + name);
   if (keepFile) {
     Execute("DROP TABLE " + TableRef(name));
     return;
@@ -472,5 +479,5 @@ void TSqliteConnection::RecreateTable(const AnsiString& table, const AnsiString&
   sqlite3_free(err);
   sqlite3_close_v2(side);
   if (rc != SQLITE_OK) throw EDatabaseError(msg);
-  if (!Attach(name, file)) throw EDatabaseError("Too many tables in use at once");
+  AttachTable(name, file);
 }

@@ -14,25 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "DbCell.h"
 #include "SysUtils.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-// One value as SQLite stores it. Bytes holds code-page text for Text and
-// raw bytes for Blob.
-struct TCell {
-  enum TKind : uint8_t { Null, Integer, Float, Text, Blob };
-  TKind Kind = Null;
-  int64_t Int = 0;
-  double Real = 0;
-  std::string Bytes;
-  static TCell OfInt(int64_t v) { TCell c; c.Kind = Integer; c.Int = v; return c; }
-  static TCell OfFloat(double v) { TCell c; c.Kind = Float; c.Real = v; return c; }
-  static TCell OfText(AnsiString v) { TCell c; c.Kind = Text; c.Bytes = std::move(v); return c; }
-  static TCell OfBlob(std::string v) { TCell c; c.Kind = Blob; c.Bytes = std::move(v); return c; }
-};
-using TRecord = std::vector<TCell>;
 
 // Raises EDatabaseError with SQLite's own message for the connection.
 [[noreturn]] void RaiseSqliteError(sqlite3* db);
@@ -126,6 +112,9 @@ private:
   TSqliteConnection(sqlite3* db, TDriverKind kind, AnsiString location);
   AnsiString FindTableFile(const AnsiString& table) const;
   bool Attach(const AnsiString& schema, const AnsiString& file);
+  // Attach that raises EDatabaseError "Too many tables in use at once" when no
+  // room can be made.
+  void AttachTable(const AnsiString& schema, const AnsiString& file);
   void Detach(const AnsiString& schema);
   bool MakeRoomForAttach();
   AnsiString RewriteCreate(const AnsiString& sql);

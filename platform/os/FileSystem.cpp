@@ -1,3 +1,5 @@
+// File and folder access on Linux for the layers above: file searches, attributes,
+// temporary files and whole-file replacement, with OS errors raised as EInOutError.
 #include "FileSystem.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Starting programs: a command line split by the desktop platform's quoting rules
+// and run with posix_spawn, errors given as the system's error numbers.
 #include "Process.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// The registry stand-in: key and value access on top of the settings file,
+// read afresh on every call and rewritten whole and atomically on every change.
 #include "Settings.h"
 
 #include <cstdio>
@@ -6,6 +8,8 @@
 #include <sstream>
 
 #include "FileSystem.h"
+#include "ScopeGuard.h"
+#include "SettingsStore.h"
 
 namespace {
 
@@ -13,173 +17,16 @@ constexpr const char* InvalidDataType = "Invalid data type for '%s'";
 constexpr const char* FailedToGetData = "Failed to get data for '%s'";
 constexpr const char* FailedToSetData = "Failed to set data for '%s'";
 
-struct TStoredValue {
-  AnsiString Name;
-  TRegDataType Type = rdString;
-  AnsiString Text;    // strings
-  int32_t Number = 0; // dwords
-};
-
-struct TSection {
-  AnsiString Path;
-  std::vector<TStoredValue> Values;
-  TStoredValue* Find(const AnsiString& name) {
-    for (TStoredValue& v : Values)
-      if (SameText(v.Name, name)) return &v;
-    return nullptr;
-  }
-};
-
-// The whole store in memory: sections in file order.
-struct TStore {
-  std::vector<TSection> Sections;
-  TSection* Find(const AnsiString& path) {
-    for (TSection& s : Sections)
-      if (SameText(s.Path, path)) return &s;
-    return nullptr;
-  }
-};
-
-// Folds "\\a\\\\b\\" to "a\\b": keys never carry empty segments.
-AnsiString NormalisePath(const AnsiString& path) {
-  AnsiString out;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!out.empty() && out.back() != '\\') out += '\\';
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && out.back() == '\\') out.pop_back();
-  return out;
-}
-
 bool IsBelow(const AnsiString& path, const AnsiString& key) {
   if (key.empty()) return !path.empty();
   return path.size() > key.size() && path[key.size()] == '\\' && SameText(path.substr(0, key.size()), key);
 }
 
-AnsiString EscapeText(const AnsiString& s) {
-  AnsiString out;
-  for (unsigned char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 32) {
-          char buf[5];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out;
-}
-
-// Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
-bool ReadQuoted(const AnsiString& s, size_t& pos, AnsiString& out) {
-  out.clear();
-  for (++pos; pos < s.size(); ++pos) {
-    char c = s[pos];
-    if (c == '"') { ++pos; return true; }
-    if (c != '\\' || pos + 1 >= s.size()) { out += c; continue; }
-    char e = s[++pos];
-    switch (e) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'x':
-        if (pos + 2 < s.size()) {
-          out += char(std::strtol(s.substr(pos + 1, 2).c_str(), nullptr, 16));
-          pos += 2;
-        }
-        break;
-      default: out += e;
-    }
-  }
-  return false;
-}
-
-bool PlainName(const AnsiString& name) {
-  if (name.empty() || name != Trim(name)) return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == '=' || c == '"' || c == '[' || c == ';') return false;
-  return true;
-}
-
-bool ParseValueLine(const AnsiString& line, TStoredValue& value) {
-  size_t pos = 0;
-  if (!line.empty() && line[0] == '"') {
-    if (!ReadQuoted(line, pos, value.Name)) return false;
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    if (pos >= line.size() || line[pos] != '=') return false;
-  } else {
-    pos = line.find('=');
-    if (pos == AnsiString::npos) return false;
-    value.Name = Trim(line.substr(0, pos));
-  }
-  AnsiString rest = Trim(line.substr(pos + 1));
-  if (!rest.empty() && rest[0] == '"') {
-    size_t p = 0;
-    value.Type = rdString;
-    return ReadQuoted(rest, p, value.Text);
-  }
-  if (rest.size() == 14 && CompareText(rest.substr(0, 6), "dword:") == 0) {
-    value.Type = rdInteger;
-    value.Number = int32_t(uint32_t(std::strtoul(rest.substr(6).c_str(), nullptr, 16)));
-    return true;
-  }
-  return false;
-}
-
 TStore LoadStore() {
-  TStore store;
   std::ifstream in(SettingsFileName(), std::ios::binary);
-  AnsiString line;
-  TSection* current = nullptr;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    AnsiString t = Trim(line);
-    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-    if (t[0] == '[' && t.back() == ']') {
-      AnsiString path = NormalisePath(t.substr(1, t.size() - 2));
-      current = store.Find(path);
-      if (!current) current = &store.Sections.emplace_back(TSection{path, {}});
-      continue;
-    }
-    TStoredValue value;
-    // A line that is not understood is dropped rather than misread.
-    if (current && ParseValueLine(t, value)) {
-      if (TStoredValue* old = current->Find(value.Name)) *old = value;
-      else current->Values.push_back(value);
-    }
-  }
-  return store;
-}
-
-AnsiString StoreText(const TStore& store) {
-  std::ostringstream out;
-  for (const TSection& s : store.Sections) {
-    out << '[' << s.Path << "]\n";
-    for (const TStoredValue& v : s.Values) {
-      out << (PlainName(v.Name) ? v.Name : '"' + EscapeText(v.Name) + '"') << '=';
-      if (v.Type == rdInteger) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "dword:%08x", unsigned(uint32_t(v.Number)));
-        out << buf;
-      } else {
-        out << '"' << EscapeText(v.Text) << '"';
-      }
-      out << '\n';
-    }
-    out << '\n';
-  }
-  return out.str();
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseStoreText(text.str());
 }
 
 // Writes the whole store next to its file and swaps it in, so a crash leaves
@@ -190,15 +37,12 @@ void SaveStore(const TStore& store) {
   if (!CreateDirectoryChain(dir)) throw EInOutError("Cannot create folder " + dir, 2);
   TFileHandle file;
   AnsiString temp = CreateTempFile(dir, ".registry", file);
-  try {
-    AnsiString text = StoreText(store);
-    file.Write(text.data(), text.size());
-    file.Close();
-    ReplaceFile(temp, fileName);
-  } catch (...) {
-    DeleteFile(temp);
-    throw;
-  }
+  TScopeGuard removeTemp([&temp]() noexcept { DeleteFile(temp); });
+  AnsiString text = StoreText(store);
+  file.Write(text.data(), text.size());
+  file.Close();
+  ReplaceFile(temp, fileName);
+  removeTemp.Dismiss();
 }
 
 AnsiString Formatted(const char* pattern, const AnsiString& name) { return Format(pattern, {name}); }
@@ -225,8 +69,8 @@ void TRegistry::SetRootKey(THKey key) {
 
 AnsiString TRegistry::ResolvePath(const AnsiString& key) const {
   bool absolute = !key.empty() && (key[0] == '\\' || key[0] == '/');
-  if (absolute || !FOpen || FCurrentPath.empty()) return NormalisePath(key);
-  return NormalisePath(FCurrentPath + '\\' + key);
+  if (absolute || !FOpen || FCurrentPath.empty()) return NormaliseKeyPath(key);
+  return NormaliseKeyPath(FCurrentPath + '\\' + key);
 }
 
 bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {

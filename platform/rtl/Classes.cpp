@@ -1,3 +1,5 @@
+// Class information, the class registry and TComponent ownership: what lets
+// streaming and property access find classes and components by name.
 #include "Classes.h"
 
 #include <algorithm>
@@ -122,8 +124,7 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::Components(int index) const {
-  if (index < 0 || index >= ComponentCount())
-    throw EListError(Format("List index out of bounds (%d)", {index}));
+  CheckListIndex(index, ComponentCount());
   return FComponents[size_t(index)];
 }
 

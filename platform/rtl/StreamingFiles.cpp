@@ -1,3 +1,5 @@
+// Form files on disk: the component text written and read as 8-bit bytes
+// under a code-page path.
 #include <cerrno>
 #include <cstring>
 #include <fstream>

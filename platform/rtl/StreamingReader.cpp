@@ -1,3 +1,5 @@
+// Reading form-file text back into components, strictly: every error names its
+// line, and a failed read leaves no half-read components behind.
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -184,8 +186,9 @@ void TFormLexer::ScanBinary() {
 
 // ---------------------------------------------------------------------------
 
-// One reading run: the tokens, the components made so far (freed again when
-// reading fails) and the references resolved once the whole text is read.
+// One reading run: the tokens, the components made so far and the references
+// resolved once the whole text is read. A run that ends before Finish frees
+// what it made, so a failed read leaves no half-read components.
 struct TReadSession {
   struct TFixup {
     TObject* Obj;
@@ -195,6 +198,11 @@ struct TReadSession {
   };
 
   TReadSession(const AnsiString& text, TComponent* root) : Lex(text), Root(root), Reader(*this) {}
+  ~TReadSession() {
+    if (!Finished) Abandon();
+  }
+  TReadSession(const TReadSession&) = delete;
+  TReadSession& operator=(const TReadSession&) = delete;
 
   TFormLexer Lex;
   TComponent* Root;
@@ -202,6 +210,7 @@ struct TReadSession {
   std::vector<TComponent*> Created;
   std::vector<TComponent*> Loaded;
   std::vector<TFixup> Fixups;
+  bool Finished = false;
 
   void ReadHeader(AnsiString& name, AnsiString& className);
   void ReadRoot(bool rootIsNew);
@@ -217,7 +226,7 @@ struct TReadSession {
   TComponent* FindReference(const AnsiString& name,
                             const std::unordered_map<AnsiString, TComponent*>& rootNames) const;
   void Finish();
-  void Abandon(TComponent* createdRoot);
+  void Abandon();
   void ExpectEnd();
 
   template <class F> void Guarded(int line, F&& action) {
@@ -431,17 +440,13 @@ void TReadSession::Finish() {
     c->Loaded();
     c->SetState(csLoading, false);
   }
+  Finished = true;
 }
 
-// Frees what this run made, so a failed read leaves no half-read components.
-void TReadSession::Abandon(TComponent* createdRoot) {
+void TReadSession::Abandon() {
   for (TComponent* c : Loaded) {
     c->SetState(csReading, false);
     c->SetState(csLoading, false);
-  }
-  if (createdRoot) {
-    delete createdRoot;
-    return;
   }
   for (auto it = Created.rbegin(); it != Created.rend(); ++it) delete *it;
 }
@@ -555,14 +560,9 @@ void TReader::DefineBinaryProperty(const AnsiString& name, const std::function<v
 
 void ReadComponentFromText(const AnsiString& text, TComponent* root) {
   TReadSession session(text, root);
-  try {
-    session.ReadRoot(false);
-    session.ExpectEnd();
-    session.Finish();
-  } catch (...) {
-    session.Abandon(nullptr);
-    throw;
-  }
+  session.ReadRoot(false);
+  session.ExpectEnd();
+  session.Finish();
 }
 
 TComponent* CreateComponentFromText(const AnsiString& text, TComponent* owner) {
@@ -575,28 +575,19 @@ TComponent* CreateComponentFromText(const AnsiString& text, TComponent* owner) {
     cls = GetClass(className);
     if (!cls || !cls->CanCreate()) RaiseAt(line, Format(StreamMsg::ClassNotFound, {className}));
   }
-  TComponent* root = cls->CreateComponent(owner);
-  TReadSession session(text, root);
-  try {
-    session.ReadRoot(true);
-    session.ExpectEnd();
-    session.Finish();
-  } catch (...) {
-    session.Abandon(root);
-    throw;
-  }
-  return root;
+  // Freed with its children when reading fails; the session frees the children first.
+  std::unique_ptr<TComponent> root(cls->CreateComponent(owner));
+  TReadSession session(text, root.get());
+  session.ReadRoot(true);
+  session.ExpectEnd();
+  session.Finish();
+  return root.release();
 }
 
 std::vector<TComponent*> ReadComponentsFromText(const AnsiString& text, TComponent* owner) {
   TReadSession session(text, owner);
   std::vector<TComponent*> read;
-  try {
-    while (session.Lex.Current().Kind != TTokenKind::Eof) read.push_back(session.ReadChild(owner));
-    session.Finish();
-  } catch (...) {
-    session.Abandon(nullptr);
-    throw;
-  }
+  while (session.Lex.Current().Kind != TTokenKind::Eof) read.push_back(session.ReadChild(owner));
+  session.Finish();
   return read;
 }

@@ -1,3 +1,5 @@
+// Writing components as form-file text, deterministically, so that write, read
+// and write again give the same bytes.
 #include <charconv>
 
 #include "Streaming.h"

@@ -45,6 +45,14 @@ class EDatabaseError : public Exception { using Exception::Exception; };
 class EPrinter : public Exception { using Exception::Exception; };
 class EListError : public Exception { using Exception::Exception; };
 class EStringListError : public EListError { using EListError::EListError; };
+
+// Every indexed list of the platform checks its index by this one rule:
+// outside 0..count-1 it raises E "List index out of bounds (%d)".
+AnsiString ListIndexMessage(int index);
+template <class E = EListError>
+void CheckListIndex(int index, int count) {
+  if (index < 0 || index >= count) throw E(ListIndexMessage(index));
+}
 class EComponentError : public Exception { using Exception::Exception; };
 class EClassNotFound : public Exception { using Exception::Exception; };
 class EPropertyError : public Exception { using Exception::Exception; };

@@ -146,3 +146,5 @@ bool IsValidIdent(const AnsiString& s) {
   if (s.empty() || !isAlpha(s[0])) return false;
   return std::all_of(s.begin() + 1, s.end(), [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9'); });
 }
+
+AnsiString ListIndexMessage(int index) { return Format("List index out of bounds (%d)", {index}); }

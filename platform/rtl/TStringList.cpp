@@ -7,7 +7,6 @@
 
 namespace {
 
-const char* const SListIndexError = "List index out of bounds (%d)";
 const char* const SSortedListError = "Operation not allowed on sorted list";
 const char* const SDuplicateString = "String list does not allow duplicates";
 
@@ -115,7 +114,7 @@ private:
 
 BEGIN_CLASS(TStrings) {}
 
-void TStrings::IndexError(int index) { throw EStringListError(Format(SListIndexError, {index})); }
+void TStrings::IndexError(int index) { throw EStringListError(ListIndexMessage(index)); }
 
 int TStrings::Add(const AnsiString& s) {
   const int index = Count();

@@ -1,3 +1,5 @@
+// Run-time type information: the type descriptions and published-property
+// tables that streaming and the property access of scripts read.
 #include "TypInfo.h"
 
 #include <deque>

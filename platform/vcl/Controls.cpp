@@ -1,3 +1,5 @@
+// Controls and windowed controls: bounds, parents and the published properties
+// the designer, streaming and scripts reach by name.
 #include "Controls.h"
 
 #include <algorithm>
@@ -151,8 +153,7 @@ TWinControl::~TWinControl() {
 }
 
 TControl* TWinControl::Controls(int index) const {
-  if (index < 0 || index >= ControlCount())
-    throw EListError(Format("List index out of bounds (%d)", {index}));
+  CheckListIndex(index, ControlCount());
   return FControls[size_t(index)];
 }
 

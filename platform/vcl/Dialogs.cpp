@@ -1,3 +1,5 @@
+// The dialog service: message boxes, questions and file dialogs go through one
+// replaceable handler, so tests and batch runs answer them without a screen.
 #include "Dialogs.h"
 
 #include <cstdio>

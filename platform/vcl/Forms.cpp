@@ -1,3 +1,5 @@
+// Forms, the application object and the screen: the owners of every window and
+// the objects scripts reach as APPLICATION and SCREEN.
 #include "Forms.h"
 
 #include <algorithm>
@@ -26,7 +28,7 @@ BEGIN_CLASS(TScreen) {
 TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
 
 TForm* TScreen::Forms(int index) const {
-  if (index < 0 || index >= FormCount()) throw EListError(Format("List index out of bounds (%d)", {index}));
+  CheckListIndex(index, FormCount());
   return FForms[size_t(index)];
 }
 

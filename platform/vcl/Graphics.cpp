@@ -1,3 +1,5 @@
+// Fonts, pens, brushes and pictures: the graphics objects controls publish and
+// form files store.
 #include "Graphics.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Standard controls with list behaviour: the combo box and its items.
 #include "StdCtrls.h"
 
 DEFINE_ENUM_TYPE(TComboBoxStyle, "csDropDown,csSimple,csDropDownList,csOwnerDrawFixed,csOwnerDrawVariable")

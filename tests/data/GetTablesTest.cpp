@@ -1,3 +1,5 @@
+// Table names found in statement texts: plain lists, joins, aliases, paths and
+// sub-selects.
 #include <gtest/gtest.h>
 
 #include "GetTables.h"

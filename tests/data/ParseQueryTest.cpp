@@ -1,3 +1,5 @@
+// The SQL segment parser: clauses found by position, replaced, inserted and
+// removed, conditions added to WHERE and long clauses rewrapped.
 #include <gtest/gtest.h>
 
 #include "uParseQuery.h"
@@ -129,6 +131,17 @@ TEST(ParseQuery, AddToWhereWrapsOrInsertsTheCondition) {
     parser.ParseSQL(c.sql);
     parser.AddToWhere(c.condition);
     EXPECT_EQ(parser.GetSQLText(), c.expected) << c.sql << " / " << c.condition;
+  }
+}
+
+// Found by fuzzing: a WHERE keyword with no condition after it made AddToWhere
+// insert past the end of the clause and throw out of the string library.
+TEST(ParseQuery, AddToWhereOnAnEmptyWhereClauseGivesItTheCondition) {
+  for (const char* sql : {"select a from t where", "select a from t where \r\n", "select a from t\r\nwhere\r\norder by a"}) {
+    TSQLParser parser;
+    parser.ParseSQL(sql);
+    ASSERT_NO_THROW(parser.AddToWhere("b=2")) << sql;
+    EXPECT_EQ(parser.GetSegment("where"), "where b=2") << sql;
   }
 }
 

@@ -1,3 +1,4 @@
+// Counting the rows of a query's statement on its own database.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -6,6 +7,8 @@
 #include <filesystem>
 
 #include "DBTables.h"
+#include "SelectCount.h"
+#include "TestDirs.h"
 #include "uParseQuery.h"
 
 namespace fs = std::filesystem;
@@ -16,14 +19,6 @@ namespace {
 class SelectCountTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/selectcount-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-    fs::create_directories(Dir + "/config");
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old) Old = old;
-    HadOld = old != nullptr;
-    ::setenv("XDG_CONFIG_HOME", (Dir + "/config").c_str(), 1);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((Dir + "/nums.db").c_str(), &db), SQLITE_OK);
     int rc = sqlite3_exec(db,
@@ -33,13 +28,7 @@ protected:
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK);
   }
-  void TearDown() override {
-    Session().Close();
-    if (HadOld) ::setenv("XDG_CONFIG_HOME", Old.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
+  void TearDown() override { Session().Close(); }
   int Count(TQuery& query, const AnsiString& sql) {
     query.SetDatabaseName(Dir);
     query.SQL()->SetText(sql);
@@ -48,8 +37,9 @@ protected:
     EXPECT_EQ(query.SQL()->Text(), before) << "the query itself must not change";
     return count;
   }
-  std::string Dir, Old;
-  bool HadOld = false;
+  vorda::test::TTempDir Temp{"selectcount-test"};
+  vorda::test::TSettingsDir Settings{Temp / "config"};
+  std::string Dir = Temp.Path().string();
 };
 
 TEST_F(SelectCountTest, CountsTheRowsOfTheStatement) {

@@ -11,27 +11,12 @@
 #include <string>
 
 #include "DBTables.h"
+#include "TestDirs.h"
 
 class DbTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    FHadOld = old != nullptr;
-    if (old) FOld = old;
-    FRoot = std::filesystem::temp_directory_path() /
-            ("db-test-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(FRoot);
-    std::filesystem::create_directories(FRoot / "data");
-    std::filesystem::create_directories(FRoot / "config");
-    ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    Session().Close();
-    if (FHadOld) ::setenv("XDG_CONFIG_HOME", FOld.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(FRoot);
-  }
+  void SetUp() override { std::filesystem::create_directories(FRoot / "data"); }
+  void TearDown() override { Session().Close(); }
   // The STANDARD directory of the test, with a trailing '/'.
   std::string Data() const { return (FRoot / "data").string() + "/"; }
   std::string Root() const { return FRoot.string() + "/"; }
@@ -57,7 +42,7 @@ protected:
               "insert into nums values (1,'one'),(2,'two'),(3,'three'),(4,'four'),(5,'five');");
   }
 
-  std::filesystem::path FRoot;
-  std::string FOld;
-  bool FHadOld = false;
+  vorda::test::TTempDir FTemp{"db-test"};
+  vorda::test::TSettingsDir FSettings{FTemp / "config"};
+  const std::filesystem::path FRoot = FTemp.Path();
 };

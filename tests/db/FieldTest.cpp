@@ -1,3 +1,5 @@
+// Fields: column types mapped to field types and the conversions between
+// stored values and the types a field is read as.
 #include <functional>
 
 #include "DbFixture.h"

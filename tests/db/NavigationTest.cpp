@@ -1,3 +1,5 @@
+// Dataset navigation: moving, counting and the open, close and scroll events on
+// real SQLite tables, bidirectional and unidirectional.
 #include <functional>
 
 #include "DbFixture.h"

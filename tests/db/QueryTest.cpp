@@ -1,3 +1,5 @@
+// Queries: parameters, Locate, SQLite's errors, ExecSQL and the STANDARD
+// driver's tables beyond the attach limit.
 #include "DbFixture.h"
 #include "Streaming.h"
 

@@ -1,4 +1,7 @@
+// Sessions and databases: aliases, table names, database components and what
+// destroying a session or database releases.
 #include <fstream>
+#include <memory>
 
 #include "DbFixture.h"
 #include "Settings.h"
@@ -158,3 +161,78 @@ TEST_F(SessionTest, SampleDatabaseIsReachableByItsAlias) {
 }
 
 }  // namespace
+
+// Without kept connections a session frees the databases it made once their
+// datasets close; closing the session must not free one during its own close.
+TEST_F(SessionTest, ClosingWithoutKeptConnectionsFreesTheSessionsOwnDatabasesAfterwards) {
+  MakeNums();
+  struct TKeepRestore {
+    ~TKeepRestore() { Session().SetKeepConnections(true); }
+  } restore;
+  Session().SetKeepConnections(false);
+  for (const bool viaAlias : {false, true}) {
+    SCOPED_TRACE(viaAlias ? "alias deleted" : "session closed");
+    if (viaAlias) Session().AddStandardAlias("Passing", Data(), "PARADOX");
+    const AnsiString name = viaAlias ? AnsiString("Passing") : AnsiString(Data());
+    TQuery q(nullptr);
+    q.SetDatabaseName(name);
+    q.SQL()->SetText("select * from nums");
+    q.Open();
+    ASSERT_NE(q.Database(), nullptr);
+    ASSERT_TRUE(q.Database()->Temporary());
+    if (viaAlias) Session().DeleteAlias("Passing");
+    else Session().Close();
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(Session().FindDatabase(name), nullptr);
+    if (!viaAlias) {
+      q.Open();
+      EXPECT_EQ(q.RecordCount(), 5);
+    }
+  }
+}
+
+// A close handler that raises must not escape a destructor: destroying a
+// session or a database lets go of its datasets without running handlers.
+TEST_F(SessionTest, DestructionReleasesDatasetsWithoutRunningTheirHandlers) {
+  MakeNums();
+  int handlerRuns = 0;
+  const TDataSetNotifyEvent refuse([&handlerRuns](TDataSet*) {
+    ++handlerRuns;
+    throw EDatabaseError("refused");
+  });
+  for (const bool destroySession : {true, false}) {
+    SCOPED_TRACE(destroySession ? "session destroyed" : "database destroyed");
+    auto session = std::make_unique<TSession>(nullptr);
+    session->SetSessionName("Passing");
+    auto db = std::make_unique<TDatabase>(nullptr);
+    db->SetSessionName("Passing");
+    db->SetDatabaseName("PASSINGDB");
+    db->SetDriverName("STANDARD");
+    db->Params()->Add("PATH=" + Data());
+    TQuery q(nullptr);
+    q.SetSessionName("Passing");
+    q.SetDatabaseName("PASSINGDB");
+    q.SQL()->SetText("select * from nums");
+    q.Open();
+    ASSERT_EQ(q.Database(), db.get());
+    q.BeforeClose = refuse;
+    q.AfterClose = refuse;
+    if (destroySession) {
+      EXPECT_NO_THROW(session.reset());
+      EXPECT_FALSE(db->Connected());
+    } else {
+      EXPECT_NO_THROW(db.reset());
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(q.Database(), nullptr);
+    EXPECT_EQ(handlerRuns, 0);
+    q.BeforeClose.Clear();
+    q.AfterClose.Clear();
+    // Reopening through the live session works again.
+    if (!destroySession) {
+      q.SetDatabaseName(Data());
+      q.Open();
+      EXPECT_EQ(q.RecordCount(), 5);
+    }
+  }
+}

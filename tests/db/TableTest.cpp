@@ -1,3 +1,5 @@
+// Tables and batch moves: editing through to the file, creating and deleting
+// table files, index order and the five batch-move modes.
 #include "DbFixture.h"
 
 namespace {

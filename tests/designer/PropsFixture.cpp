@@ -1,3 +1,5 @@
+// The form with components of every property kind that the property-access
+// tests work on.
 #include "PropsFixture.h"
 
 DEFINE_ENUM_TYPE(TProbeShade, "psLight,psMedium,psDark")

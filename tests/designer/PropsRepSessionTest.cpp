@@ -10,14 +10,13 @@
 #include "Dialogs.h"
 #include "E_PropsRep.h"
 #include "Forms.h"
+#include "TestDirs.h"
 
 namespace {
 
 class PropsRepSessionTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() / ("props_session_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Dir);
     Scope = std::make_unique<TDialogHandlerScope>(std::make_unique<TRecordingDialogHandler>());
     DefaultFormName() = "A_reportForm";
     Report = Application()->CreateForm<TForm>();
@@ -27,9 +26,10 @@ protected:
     delete Report;
     Session().Close();
     Scope.reset();
-    std::filesystem::remove_all(Dir);
   }
-  std::filesystem::path Dir;
+  vorda::test::TTempDir Temp{"props_session"};
+  vorda::test::TSettingsDir Settings{Temp / "config"};
+  const std::filesystem::path Dir = Temp.Path();
   std::unique_ptr<TDialogHandlerScope> Scope;
   TForm* Report = nullptr;
 };

@@ -1,3 +1,5 @@
+// Property access by name: describing, reading and writing properties of every
+// kind, references and dotted paths.
 #include <gtest/gtest.h>
 
 #include "PropsFixture.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TestDirs.h"
+
 namespace {
 
 struct TRun {
@@ -31,8 +33,9 @@ std::string ShellQuoted(const std::string& arg) {
 }
 
 TRun RunVorda(const std::vector<std::string>& args) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vorda_e2e_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const vorda::test::TTempDir temp{"vorda_e2e"};
+  const vorda::test::TSettingsDir settings{temp / "config"};
+  const std::filesystem::path& dir = temp.Path();
   std::string command = std::string("LC_ALL=C.UTF-8 ") + ShellQuoted(VORDA_PATH);
   for (const auto& arg : args) command += " " + ShellQuoted(arg);
   command += " >" + ShellQuoted((dir / "out").string()) + " 2>" + ShellQuoted((dir / "err").string());
@@ -41,7 +44,6 @@ TRun RunVorda(const std::vector<std::string>& args) {
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.Out = Slurp(dir / "out");
   run.Err = Slurp(dir / "err");
-  std::filesystem::remove_all(dir);
   return run;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TestDirs.h"
+
 namespace {
 
 struct TRun {
@@ -19,12 +21,6 @@ struct TRun {
 
 class VordaRun : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() / ("vorda_run_e2e_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
-
   std::string Program(const std::string& name, const std::string& text) {
     const auto path = Dir / name;
     std::ofstream(path, std::ios::binary) << text;
@@ -43,7 +39,10 @@ protected:
     return run;
   }
 
-  std::filesystem::path Dir;
+  // The program inherits the settings folder, so it never sees the user's own.
+  vorda::test::TTempDir Temp{"vorda_run_e2e"};
+  vorda::test::TSettingsDir Settings{Temp / "config"};
+  const std::filesystem::path Dir = Temp.Path();
 
 private:
   static std::string Quoted(const std::string& arg) {

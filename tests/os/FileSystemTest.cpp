@@ -1,4 +1,7 @@
+// File and folder access: search patterns, attributes, temporary files and
+// whole-file replacement on real folders.
 #include "FileSystem.h"
+#include "TestDirs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +18,11 @@ namespace {
 
 class FileSystemTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ostestXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-  }
-  void TearDown() override {
-    for (auto& p : fs::recursive_directory_iterator(Dir)) fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(Dir);
-  }
   void Write(const std::string& rel, const std::string& data) {
     std::ofstream(Dir + "/" + rel, std::ios::binary) << data;
   }
-  std::string Dir;
+  vorda::test::TTempDir Temp{"ostest"};
+  std::string Dir = Temp.Path().string();
 };
 
 TEST(FilePatternTest, MatchesLikeTheDesktopSearch) {

@@ -1,3 +1,5 @@
+// Starting programs: command-line splitting, waiting, and the error numbers of
+// programs that cannot start.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <sstream>
 
 #include "Process.h"
+#include "TestDirs.h"
 
 namespace fs = std::filesystem;
 
@@ -19,17 +22,6 @@ namespace {
 
 class ProcessTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/process-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(Dir, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(Dir, ec);
-  }
   std::string Path(const std::string& name) const { return Dir + "/" + name; }
   void WriteFile(const std::string& name, const std::string& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
     fs::create_directories(fs::path(Path(name)).parent_path());
@@ -48,7 +40,8 @@ protected:
               fs::perms::owner_all);
     return Path(name);
   }
-  std::string Dir;
+  vorda::test::TTempDir Temp{"process-test"};
+  std::string Dir = Temp.Path().string();
 };
 
 TEST(CommandLine, SplitsByTheDesktopRules) {

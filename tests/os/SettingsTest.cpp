@@ -1,11 +1,15 @@
+// The settings store: keys and typed values in the settings file, its text
+// form, and the errors of reading and writing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "Settings.h"
+#include "TestDirs.h"
 
 namespace {
 
@@ -14,30 +18,15 @@ namespace fs = std::filesystem;
 // Points the store at a fresh folder for each test and restores the variable.
 class SettingsTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    FHadOld = old != nullptr;
-    if (old) FOld = old;
-    FDir = fs::temp_directory_path() / ("settings-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FDir);
-    fs::create_directories(FDir);
-    ::setenv("XDG_CONFIG_HOME", FDir.c_str(), 1);
-  }
-  void TearDown() override {
-    if (FHadOld) ::setenv("XDG_CONFIG_HOME", FOld.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(FDir);
-  }
   std::string FileText() const {
     std::ifstream in(FDir / "vorda" / "registry.ini");
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  fs::path FDir;
-  std::string FOld;
-  bool FHadOld = false;
+  vorda::test::TTempDir FTemp{"settings-test"};
+  vorda::test::TSettingsDir FSettings{FTemp.Path()};
+  const fs::path FDir = FTemp.Path();
 };
 
 TEST_F(SettingsTest, FileLivesUnderXdgConfigHome) {
@@ -67,6 +56,24 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFileWithTheirTypes) {
   EXPECT_EQ(reg.GetDataType("Count"), rdInteger);
   EXPECT_EQ(reg.GetDataType("Missing"), rdUnknown);
   EXPECT_EQ(reg.GetValueNames().size(), 5u);
+}
+
+// A value name that would start a comment or a section when written bare must
+// be written quoted; a name beginning with '#' used to be lost on the next read.
+TEST_F(SettingsTest, NamesThatLookLikeOtherLinesSurviveTheFile) {
+  const char* const names[] = {"#note", ";note", "[section]", " lead", "trail ", "", "\"quoted\"", "a=b"};
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("software\\Vorda\\Names", true));
+    for (const char* name : names) reg.WriteString(name, AnsiString("value of ") + name);
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("software\\Vorda\\Names", false));
+  for (const char* name : names) {
+    EXPECT_TRUE(reg.ValueExists(name)) << "'" << name << "' in\n" << FileText();
+    EXPECT_EQ(reg.ReadString(name), AnsiString("value of ") + name) << name;
+  }
+  EXPECT_EQ(reg.GetValueNames().size(), std::size(names));
 }
 
 TEST_F(SettingsTest, ReadingAnotherTypeOrAMissingIntegerRaises) {

@@ -1,3 +1,4 @@
+// System utilities of the report program on a real folder and settings file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,6 +6,7 @@
 #include <fstream>
 
 #include "Dialogs.h"
+#include "TestDirs.h"
 #include "uRozneRep.h"
 
 namespace fs = std::filesystem;
@@ -15,26 +17,14 @@ namespace {
 class RozneRepTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rozne-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    HadOld = old != nullptr;
-    if (old) Old = old;
-    ::setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
     auto handler = std::make_unique<TRecordingDialogHandler>();
     Dialogs = handler.get();
     Scope = std::make_unique<TDialogHandlerScope>(std::move(handler));
   }
-  void TearDown() override {
-    Scope.reset();
-    if (HadOld) ::setenv("XDG_CONFIG_HOME", Old.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-  std::string Dir, Old;
-  bool HadOld = false;
+  void TearDown() override { Scope.reset(); }
+  vorda::test::TTempDir Temp{"rozne-test"};
+  vorda::test::TSettingsDir Settings{Temp.Path()};
+  std::string Dir = Temp.Path().string();
   TRecordingDialogHandler* Dialogs = nullptr;
   std::unique_ptr<TDialogHandlerScope> Scope;
 };

@@ -1,3 +1,5 @@
+// Components: names, ownership, free notification, published properties with
+// their type information and defaults, and events bound by name.
 #include <gtest/gtest.h>
 
 #include "Classes.h"

@@ -1,3 +1,5 @@
+// Form files: writing, strict reading with line-numbered errors, references,
+// events, binary data and byte-identical round trips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 #include "Streaming.h"
 #include "TStringList.h"
+#include "TestDirs.h"
 
 namespace {
 
@@ -545,8 +548,8 @@ TEST_F(StreamingTest, SelectedComponentsCopyToAnotherOwner) {
 }
 
 TEST_F(StreamingTest, FilesKeepTheBytesUnderAnAnsiPath) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorda-stream-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const vorda::test::TTempDir temp{"vorda-stream"};
+  const std::filesystem::path& dir = temp.Path();
   const AnsiString path = dir.string() + "/Bericht\xE9.rp";  // é in the ANSI code page
   TStreamForm form(nullptr);
   form.SetName("Form1");
@@ -562,7 +565,6 @@ TEST_F(StreamingTest, FilesKeepTheBytesUnderAnAnsiPath) {
   EXPECT_EQ(ComponentToText(&back), bytes.str());
   EXPECT_THROW(ReadComponentFile(dir.string() + "/missing.rp", &back), EFOpenError);
   EXPECT_THROW(WriteComponentFile(dir.string() + "/no/such/dir.rp", &form), EFCreateError);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "SysUtilsTestSupport.h"
+#include "TestDirs.h"
 
 namespace {
 
@@ -52,18 +53,14 @@ class SysUtilsFiles : public TNeutralSettings {
 protected:
   void SetUp() override {
     TNeutralSettings::SetUp();
-    char pattern[] = "/tmp/sysutils-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    FDir = pattern;
     FOldCwd = fs::current_path();
   }
-  void TearDown() override {
-    fs::current_path(FOldCwd);
-    fs::remove_all(FDir);
-  }
+  void TearDown() override { fs::current_path(FOldCwd); }
   AnsiString Dir() const { return IncludeTrailingPathDelimiter(FDir.string()); }
 
-  fs::path FDir, FOldCwd;
+  vorda::test::TTempDir FTemp{"sysutils"};
+  const fs::path FDir = FTemp.Path();
+  fs::path FOldCwd;
 };
 
 TEST_F(SysUtilsFiles, NamesInTheCodePageAreUtf8OnDisk) {

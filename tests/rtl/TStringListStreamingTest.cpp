@@ -1,3 +1,4 @@
+// String lists inside form files: their lines as the "Strings" list property.
 #include <gtest/gtest.h>
 
 #include "Streaming.h"

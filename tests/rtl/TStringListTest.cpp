@@ -1,3 +1,5 @@
+// String lists: indexes and their errors, sorting and duplicates, name=value
+// lines, text and file conversion.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 
 #include "CodePage.h"
 #include "TStringList.h"
+#include "TestDirs.h"
 
 namespace {
 
@@ -38,21 +41,6 @@ template <class F> AnsiString MessageOf(F action) {
   }
   return "(no exception)";
 }
-
-// A fresh directory under the system's temporary folder, removed afterwards.
-class TTempDir {
-public:
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "strlistXXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-  }
-  ~TTempDir() { std::filesystem::remove_all(FPath); }
-  const std::filesystem::path& Path() const { return FPath; }
-
-private:
-  std::filesystem::path FPath;
-};
 
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -581,7 +569,7 @@ TEST(TStringListTest, LargeSortedListStaysOrderedAndSearchable) {
 }
 
 TEST(TStringListTest, FileRoundTripKeepsBytesAndWritesCrLf) {
-  TTempDir dir;
+  vorda::test::TTempDir dir{"strlist"};
   const AnsiString fileName = dir.Path().string() + "/caf\xE9.txt";  // an ANSI name
   TStringList list;
   Fill(list, {"Z\xFCrich \x80 \xFF", "", "tab\there"});
@@ -600,7 +588,7 @@ TEST(TStringListTest, FileRoundTripKeepsBytesAndWritesCrLf) {
 }
 
 TEST(TStringListTest, FileErrorsNameFileAndReason) {
-  TTempDir dir;
+  vorda::test::TTempDir dir{"strlist"};
   const AnsiString missing = dir.Path().string() + "/missing.txt";
   const AnsiString noDir = dir.Path().string() + "/no/such.txt";
   const AnsiString folder = dir.Path().string();

@@ -1,3 +1,5 @@
+// Controls and forms: parents and owners, coordinates, Qt peers, the screen,
+// modal forms, combo boxes and the dialog handlers.
 #include <gtest/gtest.h>
 
 #include "Dialogs.h"

@@ -1,9 +1,11 @@
+// Graphics objects: fonts, pens, brushes and pictures with their stored forms.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "Graphics.h"
+#include "TestDirs.h"
 
 namespace {
 
@@ -164,8 +166,8 @@ TEST(GraphicsTest, PictureKeepsItsGraphicClassThroughBytes) {
 }
 
 TEST(GraphicsTest, PictureFileClassFollowsExtension) {
-  auto dir = std::filesystem::temp_directory_path() / ("vcl_pic_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const vorda::test::TTempDir temp{"vcl_pic"};
+  const std::filesystem::path& dir = temp.Path();
   AnsiString file = (dir / "a.BMP").string();
   TBitmap bmp;
   bmp.SetData(TinyBmp());
@@ -175,7 +177,6 @@ TEST(GraphicsTest, PictureFileClassFollowsExtension) {
   EXPECT_EQ(p.Graphic()->ClassName(), "TBitmap");
   EXPECT_EQ(p.Graphic()->Data(), TinyBmp());
   EXPECT_THROW(p.LoadFromFile((dir / "missing.png").string()), EFOpenError);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

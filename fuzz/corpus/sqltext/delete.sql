@@ -1,0 +1,1 @@
+delete from t where a = (select max(a) from u)

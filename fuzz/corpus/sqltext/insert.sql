@@ -1,0 +1,1 @@
+insert into dir/t (a) values (1)
