@@ -1,118 +1,12 @@
-// The general built-in functions: their names, kinds and parameter rules, and
-// the evaluation of those that this build provides.
+// The general built-in functions: one table holds each function's number,
+// name, parameter rules, kind and evaluator; the node reads its row.
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "ExprSupport.h"
 
 namespace {
-
-// Parameter rules, one letter a parameter: T text, I exact integer, N number
-// read as an integer, F number read as a float, B exact boolean, L a value
-// readable as a boolean. A '|' starts the optional parameters.
-struct TGeneralFunction {
-  const char* Name;
-  TValueKind Kind;
-  const char* Parameters;
-  bool Available;
-};
-
-constexpr TValueKind S = vkString, I = vkInteger, F = vkFloat, B = vkBoolean;
-
-constexpr std::array<TGeneralFunction, 82> Functions = {{
-    {"LF", S, "", true},
-    {"UPPER", S, "T", true},
-    {"LOWER", S, "T", true},
-    {"COPY", S, "TII", true},
-    {"POS", I, "TT", true},
-    {"LENGTH", I, "T", true},
-    {"PROP", S, "T|T", true},
-    {"PROPEXIST", B, "T|T", true},
-    {"COMPEXIST", B, "T|T", true},
-    {"CLASSNAME", S, "T|T", true},
-    {"CHAR", S, "T", true},
-    {"ASCII", I, "T", true},
-    {"NUM", S, "TN", true},
-    {"TRIM", S, "T", true},
-    {"TRIMLEFT", S, "T", true},
-    {"TRIMRIGHT", S, "T", true},
-    {"DELETE", S, "TII", true},
-    {"INSERT", S, "TTN", true},
-    {"REPLACE", S, "TTT", true},
-    {"REPLACESENSITIVE", S, "TTT", true},
-    {"ABCOPY", S, "TII", true},
-    {"LASTPOS", I, "TT", true},
-    {"NEXTPOS", I, "TTN", true},
-    {"DELSPACES", S, "T", true},
-    {"FILEEXISTS", B, "T", true},
-    {"YEAR", I, "T", true},
-    {"MONTH", I, "T", true},
-    {"DAY", I, "T", true},
-    {"DATESEPAR", I, "", true},
-    {"DECIMALSEPAR", I, "", true},
-    {"REVERSE", S, "T", true},
-    {"DATE", S, "", true},
-    {"TIME", S, "", true},
-    {"VAREXIST", B, "T", true},
-    {"MODIFY", B, "TT", true},
-    {"VARFREE", B, "T", true},
-    {"EVAL", S, "T", true},
-    {"TEXTEVAL", S, "T", true},
-    {"VARADD", B, "TT", true},
-    {"SHOWMESSAGE", B, "T", true},
-    {"ADDTOC", B, "T", true},
-    {"CLEARC", B, "", true},
-    {"SETC", B, "T", true},
-    {"COUNTC", I, "", true},
-    {"CURRENTDIR", S, "", true},
-    {"ERROR", B, "T", true},
-    {"CREATE_SIMPLE_REPORT", B, "", true},
-    {"CREATE_MASTERDETAIL_REPORT", B, "TT", true},
-    {"CREATE", S, "TT", true},
-    {"INIT", B, "", true},
-    {"STRTODATE", I, "T", true},
-    {"STRTOTIME", F, "T", true},
-    {"STRTODATETIME", F, "T", true},
-    {"DATETOSTR", S, "F", true},
-    {"TIMETOSTR", S, "F", true},
-    {"DATETIMETOSTR", S, "F", true},
-    {"TOLEFT", S, "TTN", true},
-    {"TORIGHT", S, "TTN", true},
-    {"TOCENTER", S, "TTN", true},
-    {"CREATEFILE", B, "T", true},
-    {"OPENFILE", B, "T", true},
-    {"FILESIZE", I, "", true},
-    {"EOF", B, "", true},
-    {"FILEPOS", I, "", true},
-    {"SEEK", B, "N", true},
-    {"WRITE", B, "T", true},
-    {"WRITELN", B, "T", true},
-    {"READLN", S, "", true},
-    {"READ", S, "N", true},
-    {"CLOSEFILE", B, "", true},
-    {"INPUTCLEAR", B, "", true},
-    {"INPUTBEGIN", B, "", true},
-    {"INPUTEND", B, "", true},
-    {"INPUTOK", B, "", true},
-    {"INPUTFIELD", B, "N", true},
-    {"RUN", B, "TBB", true},
-    {"PROCESSMESSAGES", B, "", true},
-    {"HOURGLASS", B, "", true},
-    {"DEFAULT", B, "", true},
-    {"CLOSEALL", B, "", true},
-    {"TOCLIPBOARD", B, "T", true},
-    {"SETMODIFY", B, "L", true},
-}};
-
-enum : int {
-  fnLf = 0, fnUpper, fnLower, fnCopy, fnPos, fnLength,
-  fnChar = 10, fnAscii, fnNum, fnTrim, fnTrimLeft, fnTrimRight, fnDelete, fnInsert, fnReplace,
-  fnReplaceSensitive, fnAbCopy, fnLastPos, fnNextPos, fnDelSpaces,
-  fnYear = 25, fnMonth, fnDay, fnDateSepar, fnDecimalSepar, fnReverse, fnDate, fnTime,
-  fnVarExist, fnModify, fnVarFree, fnEval, fnVarAdd = 38,
-  fnStrToDate = 50, fnStrToTime, fnStrToDateTime, fnDateToStr, fnTimeToStr, fnDateTimeToStr,
-  fnToLeft, fnToRight, fnToCenter
-};
 
 bool ParameterFits(const IValuePtr& value, char rule) {
   switch (rule) {
@@ -284,26 +178,235 @@ bool VarAdd(const AnsiString& names, const AnsiString& typeText) {
   return true;
 }
 
+// REPLACE and REPLACESENSITIVE: every old in s replaced by new.
+AnsiString ReplaceIn(TFunction& f, bool ignoreCase) {
+  const AnsiString s = ParamText(f, 0);
+  const AnsiString oldText = ParamText(f, 1);
+  return ReplaceAll(s, oldText, ParamText(f, 2), ignoreCase);
+}
+
+AnsiString PaddedIn(TFunction& f, TPad side) {
+  const AnsiString s = ParamText(f, 0);
+  const AnsiString fill = ParamText(f, 1);
+  return Padded(s, fill, ParamInt(f, 2), side);
+}
+
+// ---------------------------------------------------------------------------
+// The table. A row's evaluator is the one for its kind; DATESEPAR and
+// DECIMALSEPAR also have a text, which is what they are read for.
+
+struct TEvaluator {
+  AnsiString (*String)(TFunction&) = nullptr;
+  int32_t (*Integer)(TFunction&) = nullptr;
+  bool (*Boolean)(TFunction&) = nullptr;
+  double (*Float)(TFunction&) = nullptr;
+};
+constexpr TEvaluator Str(AnsiString (*eval)(TFunction&)) { return {eval, nullptr, nullptr, nullptr}; }
+constexpr TEvaluator Int(int32_t (*eval)(TFunction&)) { return {nullptr, eval, nullptr, nullptr}; }
+constexpr TEvaluator Bool(bool (*eval)(TFunction&)) { return {nullptr, nullptr, eval, nullptr}; }
+constexpr TEvaluator Flt(double (*eval)(TFunction&)) { return {nullptr, nullptr, nullptr, eval}; }
+
+// Parameter rules, one letter a parameter: T text, I exact integer, N number
+// read as an integer, F number read as a float, B exact boolean, L a value
+// readable as a boolean. A '|' starts the optional parameters.
+struct TGeneralFunction {
+  int Number;
+  const char* Name;
+  const char* Parameters;
+  TValueKind Kind;
+  TEvaluator Eval;
+};
+
+constexpr TValueKind S = vkString, I = vkInteger, F = vkFloat, B = vkBoolean;
+using A = AnsiString;
+using N = int32_t;
+using G = TFunction;
+
+constexpr std::array<TGeneralFunction, 82> Functions = {{
+    {0, "LF", "", S, Str([](G&) -> A { return "\r\n"; })},
+    {1, "UPPER", "T", S, Str([](G& f) { return AnsiUpperCase(ParamText(f, 0)); })},
+    {2, "LOWER", "T", S, Str([](G& f) { return AnsiLowerCase(ParamText(f, 0)); })},
+    {3, "COPY", "TII", S, Str([](G& f) {
+       const A s = ParamText(f, 0);
+       const N index = ParamInt(f, 1);
+       return Copy(s, index, ParamInt(f, 2));
+     })},
+    {4, "POS", "TT", I, Int([](G& f) {
+       const A sub = ParamText(f, 0);
+       return N(Pos(sub, ParamText(f, 1)));
+     })},
+    {5, "LENGTH", "T", I, Int([](G& f) { return static_cast<N>(ParamText(f, 0).size()); })},
+    {6, "PROP", "T|T", S, Str(general::Prop)},
+    {7, "PROPEXIST", "T|T", B, Bool(general::PropExist)},
+    {8, "COMPEXIST", "T|T", B, Bool(general::CompExist)},
+    {9, "CLASSNAME", "T|T", S, Str(general::ClassName)},
+    {10, "CHAR", "T", S, Str([](G& f) {
+       const int64_t code = ParamInt(f, 0);
+       return A(1, static_cast<char>((code < 0 ? -code : code) % 256));
+     })},
+    {11, "ASCII", "T", I, Int([](G& f) {
+       const A s = ParamText(f, 0);
+       return s.empty() ? 0 : N(static_cast<unsigned char>(s[0]));
+     })},
+    {12, "NUM", "TN", S, Str([](G& f) {
+       const A s = ParamText(f, 0);
+       return FormatNum(s, ParamInt(f, 1));
+     })},
+    {13, "TRIM", "T", S, Str([](G& f) { return Trim(ParamText(f, 0)); })},
+    {14, "TRIMLEFT", "T", S, Str([](G& f) { return TrimLeft(ParamText(f, 0)); })},
+    {15, "TRIMRIGHT", "T", S, Str([](G& f) { return TrimRight(ParamText(f, 0)); })},
+    {16, "DELETE", "TII", S, Str([](G& f) {
+       A s = ParamText(f, 0);
+       const N index = ParamInt(f, 1);
+       Delete(s, index, ParamInt(f, 2));
+       return s;
+     })},
+    {17, "INSERT", "TTN", S, Str([](G& f) {
+       const A sub = ParamText(f, 0);
+       A s = ParamText(f, 1);
+       const N index = ParamInt(f, 2);
+       if (!ScriptStringFits(s.size() + sub.size())) return A();
+       Insert(sub, s, index);
+       return s;
+     })},
+    {18, "REPLACE", "TTT", S, Str([](G& f) { return ReplaceIn(f, true); })},
+    {19, "REPLACESENSITIVE", "TTT", S, Str([](G& f) { return ReplaceIn(f, false); })},
+    {20, "ABCOPY", "TII", S, Str([](G& f) {
+       const A s = ParamText(f, 0);
+       const int64_t a = ParamInt(f, 1);
+       const int64_t b = ParamInt(f, 2);
+       if (b < a || a > static_cast<int64_t>(s.size())) return A();
+       return Copy(s, static_cast<int>(a), static_cast<int>(std::min<int64_t>(b - a + 1, INT32_MAX)));
+     })},
+    {21, "LASTPOS", "TT", I, Int([](G& f) {
+       const A sub = ParamText(f, 0);
+       return N(LastPos(sub, ParamText(f, 1)));
+     })},
+    {22, "NEXTPOS", "TTN", I, Int([](G& f) {
+       const A sub = ParamText(f, 0);
+       const A s = ParamText(f, 1);
+       return N(NextPos(sub, s, ParamInt(f, 2)));
+     })},
+    {23, "DELSPACES", "T", S, Str([](G& f) { return WithoutSpaces(ParamText(f, 0)); })},
+    {24, "FILEEXISTS", "T", B, Bool(general::FileExists)},
+    {25, "YEAR", "T", I, Int([](G& f) { return N(DatePart(ParamText(f, 0), 0)); })},
+    {26, "MONTH", "T", I, Int([](G& f) { return N(DatePart(ParamText(f, 0), 1)); })},
+    {27, "DAY", "T", I, Int([](G& f) { return N(DatePart(ParamText(f, 0), 2)); })},
+    {28, "DATESEPAR", "", I,
+     {[](G&) { return A(1, FormatSettings().DateSeparator); },
+      [](G&) { return N(static_cast<unsigned char>(FormatSettings().DateSeparator)); }}},
+    {29, "DECIMALSEPAR", "", I,
+     {[](G&) { return A(1, FormatSettings().DecimalSeparator); },
+      [](G&) { return N(static_cast<unsigned char>(FormatSettings().DecimalSeparator)); }}},
+    {30, "REVERSE", "T", S, Str([](G& f) { return Reversed(ParamText(f, 0)); })},
+    {31, "DATE", "", S, Str([](G&) { return DateToStr(Date()); })},
+    {32, "TIME", "", S, Str([](G&) { return TimeToStr(Time()); })},
+    {33, "VAREXIST", "T", B, Bool([](G& f) { return GlobalExprVar().VariableExists(ParamText(f, 0)); })},
+    {34, "MODIFY", "TT", B, Bool([](G& f) {
+       const A name = ParamText(f, 0);
+       return Modify(name, ParamText(f, 1));
+     })},
+    {35, "VARFREE", "T", B, Bool([](G& f) { return VarFree(ParamText(f, 0)); })},
+    {36, "EVAL", "T", S, Str([](G& f) {
+       TScriptTextNest nest;
+       if (!nest.Allowed()) return A();
+       const IValuePtr value = ParseScriptText(ParamText(f, 0));
+       return value ? value->ReadString() : A();
+     })},
+    {37, "TEXTEVAL", "T", S, Str(general::TextEval)},
+    {38, "VARADD", "TT", B, Bool([](G& f) {
+       const A names = ParamText(f, 0);
+       return VarAdd(names, ParamText(f, 1));
+     })},
+    {39, "SHOWMESSAGE", "T", B, Bool(general::ShowMessage)},
+    {40, "ADDTOC", "T", B, Bool(general::AddToC)},
+    {41, "CLEARC", "", B, Bool(general::ClearC)},
+    {42, "SETC", "T", B, Bool(general::SetC)},
+    {43, "COUNTC", "", I, Int(general::CountC)},
+    {44, "CURRENTDIR", "", S, Str(general::CurrentDir)},
+    {45, "ERROR", "T", B, Bool(general::Error)},
+    {46, "CREATE_SIMPLE_REPORT", "", B, Bool(general::CreateSimpleReport)},
+    {47, "CREATE_MASTERDETAIL_REPORT", "TT", B, Bool(general::CreateMasterDetailReport)},
+    {48, "CREATE", "TT", S, Str(general::Create)},
+    {49, "INIT", "", B, Bool(general::Init)},
+    {50, "STRTODATE", "T", I, Int([](G& f) { return TruncToInt32(StrToDate(ParamText(f, 0))); })},
+    {51, "STRTOTIME", "T", F, Flt([](G& f) { return StrToTime(ParamText(f, 0)); })},
+    {52, "STRTODATETIME", "T", F, Flt([](G& f) { return StrToDateTime(ParamText(f, 0)); })},
+    {53, "DATETOSTR", "F", S, Str([](G& f) { return DateToStr(f.Parameter(0)->ReadFloat()); })},
+    {54, "TIMETOSTR", "F", S, Str([](G& f) { return TimeToStr(f.Parameter(0)->ReadFloat()); })},
+    {55, "DATETIMETOSTR", "F", S, Str([](G& f) { return DateTimeToStr(f.Parameter(0)->ReadFloat()); })},
+    {56, "TOLEFT", "TTN", S, Str([](G& f) { return PaddedIn(f, TPad::Left); })},
+    {57, "TORIGHT", "TTN", S, Str([](G& f) { return PaddedIn(f, TPad::Right); })},
+    {58, "TOCENTER", "TTN", S, Str([](G& f) { return PaddedIn(f, TPad::Center); })},
+    {59, "CREATEFILE", "T", B, Bool(general::CreateFile)},
+    {60, "OPENFILE", "T", B, Bool(general::OpenFile)},
+    {61, "FILESIZE", "", I, Int(general::FileSize)},
+    {62, "EOF", "", B, Bool(general::Eof)},
+    {63, "FILEPOS", "", I, Int(general::FilePos)},
+    {64, "SEEK", "N", B, Bool(general::Seek)},
+    {65, "WRITE", "T", B, Bool(general::Write)},
+    {66, "WRITELN", "T", B, Bool(general::WriteLn)},
+    {67, "READLN", "", S, Str(general::ReadLn)},
+    {68, "READ", "N", S, Str(general::Read)},
+    {69, "CLOSEFILE", "", B, Bool(general::CloseFile)},
+    {70, "INPUTCLEAR", "", B, Bool(general::InputClear)},
+    {71, "INPUTBEGIN", "", B, Bool(general::InputBegin)},
+    {72, "INPUTEND", "", B, Bool(general::InputEnd)},
+    {73, "INPUTOK", "", B, Bool(general::InputOk)},
+    {74, "INPUTFIELD", "N", B, Bool(general::InputField)},
+    {75, "RUN", "TBB", B, Bool(general::Run)},
+    {76, "PROCESSMESSAGES", "", B, Bool(general::ProcessMessages)},
+    {77, "HOURGLASS", "", B, Bool(general::Hourglass)},
+    {78, "DEFAULT", "", B, Bool(general::Default)},
+    {79, "CLOSEALL", "", B, Bool(general::CloseAll)},
+    {80, "TOCLIPBOARD", "T", B, Bool(general::ToClipboard)},
+    {81, "SETMODIFY", "L", B, Bool(general::SetModify)},
+}};
+
+// The number of a row is its place; names are distinct; a row's kind has its
+// evaluator and no other kind has one, besides the separators' texts; the
+// parameter rules use only the letters above and at most one '|'.
+constexpr bool RowsSound() {
+  for (size_t i = 0; i < Functions.size(); ++i) {
+    const TGeneralFunction& row = Functions[i];
+    if (row.Number != static_cast<int>(i)) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (std::string_view(row.Name) == Functions[j].Name) return false;
+    const TEvaluator& e = row.Eval;
+    if ((e.Integer != nullptr) != (row.Kind == vkInteger) || (e.Boolean != nullptr) != (row.Kind == vkBoolean) ||
+        (e.Float != nullptr) != (row.Kind == vkFloat) || (row.Kind == vkString && !e.String))
+      return false;
+    int bars = 0;
+    for (std::string_view rules(row.Parameters); char c : rules) {
+      if (c == '|') ++bars;
+      else if (std::string_view("TINFBL").find(c) == std::string_view::npos) return false;
+    }
+    if (bars > 1) return false;
+  }
+  return true;
+}
+static_assert(RowsSound(), "the general function table is out of order");
+
+const TGeneralFunction& Row(int number) { return Functions[static_cast<size_t>(number)]; }
+
 }  // namespace
 
+int GeneralFunctionCount() { return static_cast<int>(Functions.size()); }
+
 int GeneralFunctionNumber(const AnsiString& upperName) {
-  for (size_t i = 0; i < Functions.size(); ++i)
-    if (upperName == Functions[i].Name) return static_cast<int>(i);
+  for (const TGeneralFunction& row : Functions)
+    if (upperName == row.Name) return row.Number;
   return -1;
 }
 
 const char* GeneralFunctionName(int number) {
-  return number >= 0 && number < static_cast<int>(Functions.size()) ? Functions[static_cast<size_t>(number)].Name : "";
+  return number >= 0 && number < GeneralFunctionCount() ? Row(number).Name : "";
 }
 
-bool GeneralFunctionAvailable(int number) {
-  return number >= 0 && number < static_cast<int>(Functions.size()) && Functions[static_cast<size_t>(number)].Available;
-}
-
-TValueKind TStringExpression::ValueKind() { return Functions[static_cast<size_t>(FNumber)].Kind; }
+TValueKind TStringExpression::ValueKind() { return Row(FNumber).Kind; }
 
 bool TStringExpression::ParametersValid() {
-  const char* rules = Functions[static_cast<size_t>(FNumber)].Parameters;
+  const char* rules = Row(FNumber).Parameters;
   const char* optional = std::strchr(rules, '|');
   const int required = static_cast<int>(optional ? optional - rules : std::strlen(rules));
   const int count = ParameterCount();
@@ -315,159 +418,22 @@ bool TStringExpression::ParametersValid() {
   return true;
 }
 
-AnsiString TStringExpression::Text(int index) { return Parameter(index)->ReadString(); }
-int32_t TStringExpression::Int(int index) { return Parameter(index)->ReadInteger(); }
-
 AnsiString TStringExpression::ReadString() {
-  if (FNumber == fnDateSepar) return AnsiString(1, FormatSettings().DateSeparator);
-  if (FNumber == fnDecimalSepar) return AnsiString(1, FormatSettings().DecimalSeparator);
-  if (ValueKind() != vkString) return TExpression::ReadString();
-  if (!GeneralFunctionAvailable(FNumber)) {
-    ReportScriptErrorFmt(ExprMsg::NotAvailable, {GeneralFunctionName(FNumber)});
-    return AnsiString();
-  }
-  return EvalString();
+  if (const auto eval = Row(FNumber).Eval.String) return eval(*this);
+  return TExpression::ReadString();
 }
 
 int32_t TStringExpression::ReadInteger() {
-  if (ValueKind() != vkInteger) return TExpression::ReadInteger();
-  if (!GeneralFunctionAvailable(FNumber)) {
-    ReportScriptErrorFmt(ExprMsg::NotAvailable, {GeneralFunctionName(FNumber)});
-    return 0;
-  }
-  return EvalInteger();
+  if (const auto eval = Row(FNumber).Eval.Integer) return eval(*this);
+  return TExpression::ReadInteger();
 }
 
 bool TStringExpression::ReadBoolean() {
-  if (ValueKind() != vkBoolean) return TExpression::ReadBoolean();
-  if (!GeneralFunctionAvailable(FNumber)) {
-    ReportScriptErrorFmt(ExprMsg::NotAvailable, {GeneralFunctionName(FNumber)});
-    return false;
-  }
-  return EvalBoolean();
+  if (const auto eval = Row(FNumber).Eval.Boolean) return eval(*this);
+  return TExpression::ReadBoolean();
 }
 
 double TStringExpression::ReadFloat() {
-  if (FNumber == fnStrToTime) return StrToTime(Text(0));
-  if (FNumber == fnStrToDateTime) return StrToDateTime(Text(0));
+  if (const auto eval = Row(FNumber).Eval.Float) return eval(*this);
   return TExpression::ReadFloat();
-}
-
-AnsiString TStringExpression::EvalString() {
-  switch (FNumber) {
-    case fnLf: return "\r\n";
-    case fnUpper: return AnsiUpperCase(Text(0));
-    case fnLower: return AnsiLowerCase(Text(0));
-    case fnCopy: {
-      const AnsiString s = Text(0);
-      const int32_t index = Int(1);
-      return Copy(s, index, Int(2));
-    }
-    case fnChar: {
-      const int64_t code = Int(0);
-      return AnsiString(1, static_cast<char>((code < 0 ? -code : code) % 256));
-    }
-    case fnNum: {
-      const AnsiString s = Text(0);
-      return FormatNum(s, Int(1));
-    }
-    case fnTrim: return Trim(Text(0));
-    case fnTrimLeft: return TrimLeft(Text(0));
-    case fnTrimRight: return TrimRight(Text(0));
-    case fnDelete: {
-      AnsiString s = Text(0);
-      const int32_t index = Int(1);
-      Delete(s, index, Int(2));
-      return s;
-    }
-    case fnInsert: {
-      const AnsiString sub = Text(0);
-      AnsiString s = Text(1);
-      const int32_t index = Int(2);
-      if (!ScriptStringFits(s.size() + sub.size())) return AnsiString();
-      Insert(sub, s, index);
-      return s;
-    }
-    case fnReplace:
-    case fnReplaceSensitive: {
-      const AnsiString s = Text(0);
-      const AnsiString oldText = Text(1);
-      return ReplaceAll(s, oldText, Text(2), FNumber == fnReplace);
-    }
-    case fnAbCopy: {
-      const AnsiString s = Text(0);
-      const int64_t a = Int(1);
-      const int64_t b = Int(2);
-      if (b < a || a > static_cast<int64_t>(s.size())) return AnsiString();
-      return Copy(s, static_cast<int>(a), static_cast<int>(std::min<int64_t>(b - a + 1, INT32_MAX)));
-    }
-    case fnDelSpaces: return WithoutSpaces(Text(0));
-    case fnReverse: return Reversed(Text(0));
-    case fnDate: return DateToStr(Date());
-    case fnTime: return TimeToStr(Time());
-    case fnEval: {
-      TScriptTextNest nest;
-      if (!nest.Allowed()) return AnsiString();
-      const IValuePtr value = ParseScriptText(Text(0));
-      return value ? value->ReadString() : AnsiString();
-    }
-    case fnDateToStr: return DateToStr(Parameter(0)->ReadFloat());
-    case fnTimeToStr: return TimeToStr(Parameter(0)->ReadFloat());
-    case fnDateTimeToStr: return DateTimeToStr(Parameter(0)->ReadFloat());
-    case fnToLeft:
-    case fnToRight:
-    case fnToCenter: {
-      const AnsiString s = Text(0);
-      const AnsiString fill = Text(1);
-      const TPad side = FNumber == fnToLeft ? TPad::Left : FNumber == fnToRight ? TPad::Right : TPad::Center;
-      return Padded(s, fill, Int(2), side);
-    }
-    default: return EvalGeneralString(FNumber, *this);
-  }
-}
-
-int32_t TStringExpression::EvalInteger() {
-  switch (FNumber) {
-    case fnPos: {
-      const AnsiString sub = Text(0);
-      return Pos(sub, Text(1));
-    }
-    case fnLength: return static_cast<int32_t>(Text(0).size());
-    case fnAscii: {
-      const AnsiString s = Text(0);
-      return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
-    }
-    case fnLastPos: {
-      const AnsiString sub = Text(0);
-      return LastPos(sub, Text(1));
-    }
-    case fnNextPos: {
-      const AnsiString sub = Text(0);
-      const AnsiString s = Text(1);
-      return NextPos(sub, s, Int(2));
-    }
-    case fnYear: return DatePart(Text(0), 0);
-    case fnMonth: return DatePart(Text(0), 1);
-    case fnDay: return DatePart(Text(0), 2);
-    case fnDateSepar: return static_cast<unsigned char>(FormatSettings().DateSeparator);
-    case fnDecimalSepar: return static_cast<unsigned char>(FormatSettings().DecimalSeparator);
-    case fnStrToDate: return TruncToInt32(StrToDate(Text(0)));
-    default: return EvalGeneralInteger(FNumber, *this);
-  }
-}
-
-bool TStringExpression::EvalBoolean() {
-  switch (FNumber) {
-    case fnVarExist: return GlobalExprVar().VariableExists(Text(0));
-    case fnModify: {
-      const AnsiString name = Text(0);
-      return Modify(name, Text(1));
-    }
-    case fnVarFree: return VarFree(Text(0));
-    case fnVarAdd: {
-      const AnsiString names = Text(0);
-      return VarAdd(names, Text(1));
-    }
-    default: return EvalGeneralBoolean(FNumber, *this);
-  }
 }

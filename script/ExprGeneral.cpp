@@ -12,23 +12,12 @@
 
 namespace {
 
-enum : int {
-  fnProp = 6, fnPropExist, fnCompExist, fnClassName,
-  fnFileExists = 24, fnTextEval = 37, fnShowMessage = 39, fnAddToC, fnClearC, fnSetC, fnCountC, fnCurrentDir,
-  fnError, fnCreateSimple, fnCreateMasterDetail, fnCreate, fnInit,
-  fnCreateFile = 59, fnOpenFile, fnFileSize, fnEof, fnFilePos, fnSeek, fnWrite, fnWriteLn, fnReadLn, fnRead,
-  fnCloseFile, fnInputClear, fnInputBegin, fnInputEnd, fnInputOk, fnInputField, fnRun, fnProcessMessages,
-  fnHourglass, fnDefault, fnCloseAll, fnToClipboard, fnSetModify
-};
-
 constexpr const char* UnknownProperty = "Unknown %s property, but disabled modify";
 // The report engine's base class of printable controls, known by name.
 constexpr const char* PrintableClass = "TQRPrintable";
 
-AnsiString Text(TFunction& f, int index) { return f.Parameter(index)->ReadString(); }
-
 // The form argument of the property functions: p2 when given, else SELF.
-AnsiString FormArgument(TFunction& f) { return f.ParameterCount() > 1 ? Text(f, 1) : AnsiString("SELF"); }
+AnsiString FormArgument(TFunction& f) { return f.ParameterCount() > 1 ? ParamText(f, 1) : AnsiString("SELF"); }
 
 // The designer kind named by the first word that the kind text contains.
 int DesignerKind(const AnsiString& kindText) {
@@ -121,7 +110,7 @@ bool SetCollected(const AnsiString& specText) {
   return true;
 }
 
-bool CloseAll() {
+bool CloseAllWindows() {
   TScriptHost& host = ScriptHost();
   StopRequested = true;
   host.PostCloseRequest();
@@ -130,7 +119,7 @@ bool CloseAll() {
   return false;
 }
 
-bool InputEnd() {
+bool InputEnded() {
   TScriptHost& host = ScriptHost();
   Application()->ProcessMessages();
   const bool finished = host.InputFinished();
@@ -138,9 +127,9 @@ bool InputEnd() {
   return finished;
 }
 
-bool Run(TFunction& f) {
+bool RunCommand(TFunction& f) {
   try {
-    const AnsiString command = Text(f, 0);
+    const AnsiString command = ParamText(f, 0);
     const bool wait = f.Parameter(1)->ReadBoolean();
     return ScriptRunProcess(command, wait, f.Parameter(2)->ReadBoolean());
   } catch (const std::exception&) {
@@ -161,98 +150,115 @@ bool ModifyProperty(const AnsiString& name, const AnsiString& value) {
   return result;
 }
 
-AnsiString EvalGeneralString(int number, TFunction& f) {
-  switch (number) {
-    case fnProp: {
-      const AnsiString path = Text(f, 0);
-      return GetPropText(path, FormArgument(f));
-    }
-    case fnClassName: {
-      const AnsiString path = Text(f, 0);
-      return CompClassName(path, FormArgument(f));
-    }
-    case fnTextEval: {
-      TScriptHost& host = ScriptHost();
-      return host.ExpandTemplates(Text(f, 0));
-    }
-    case fnCurrentDir: return GetCurrentDir();
-    case fnCreate: {
-      const AnsiString kind = Text(f, 0);
-      return CreateComponent(kind, Text(f, 1));
-    }
-    case fnReadLn: return ScriptReadLn();
-    case fnRead: return ScriptRead(f.Parameter(0)->ReadInteger());
-    default: return AnsiString();
-  }
+namespace general {
+
+AnsiString Prop(TFunction& f) {
+  const AnsiString path = ParamText(f, 0);
+  return GetPropText(path, FormArgument(f));
+}
+AnsiString ClassName(TFunction& f) {
+  const AnsiString path = ParamText(f, 0);
+  return CompClassName(path, FormArgument(f));
+}
+AnsiString TextEval(TFunction& f) {
+  TScriptHost& host = ScriptHost();
+  return host.ExpandTemplates(ParamText(f, 0));
+}
+AnsiString CurrentDir(TFunction&) { return GetCurrentDir(); }
+AnsiString Create(TFunction& f) {
+  const AnsiString kind = ParamText(f, 0);
+  return CreateComponent(kind, ParamText(f, 1));
+}
+AnsiString ReadLn(TFunction&) { return ScriptReadLn(); }
+AnsiString Read(TFunction& f) { return ScriptRead(ParamInt(f, 0)); }
+
+int32_t CountC(TFunction&) { return CollectedComponents() ? CollectedComponents()->Count() : 0; }
+int32_t FileSize(TFunction&) { return ScriptFileSize(); }
+int32_t FilePos(TFunction&) { return ScriptFilePos(); }
+
+bool PropExist(TFunction& f) {
+  const AnsiString path = ParamText(f, 0);
+  return PropExists(path, FormArgument(f));
+}
+bool CompExist(TFunction& f) {
+  const AnsiString path = ParamText(f, 0);
+  return CompExists(path, FormArgument(f));
+}
+bool FileExists(TFunction& f) { return ::FileExists(ParamText(f, 0)); }
+bool ShowMessage(TFunction& f) {
+  ::ShowMessage(ParamText(f, 0));
+  return true;
+}
+bool AddToC(TFunction& f) { return AddToCollected(ParamText(f, 0)); }
+bool ClearC(TFunction&) {
+  if (!CollectedComponents()) return false;
+  CollectedComponents()->Clear();
+  return true;
+}
+bool SetC(TFunction& f) { return SetCollected(ParamText(f, 0)); }
+bool Error(TFunction& f) {
+  ReportScriptError(ParamText(f, 0));
+  return true;
+}
+bool CreateSimpleReport(TFunction&) {
+  ScriptHost().CreateSimpleReport();
+  return true;
+}
+bool CreateMasterDetailReport(TFunction& f) {
+  TScriptHost& host = ScriptHost();
+  const AnsiString master = ParamText(f, 0);
+  host.CreateMasterDetailReport(master, ParamText(f, 1));
+  return true;
+}
+bool Init(TFunction&) {
+  ScriptHost().BindReportEvents();
+  return true;
+}
+bool CreateFile(TFunction& f) { return ScriptCreateFile(ParamText(f, 0)); }
+bool OpenFile(TFunction& f) { return ScriptOpenFile(ParamText(f, 0)); }
+bool Eof(TFunction&) { return ScriptEof(); }
+bool Seek(TFunction& f) { return ScriptSeek(ParamInt(f, 0)); }
+bool Write(TFunction& f) { return ScriptWrite(ParamText(f, 0)); }
+bool WriteLn(TFunction& f) { return ScriptWrite(ParamText(f, 0) + "\r\n"); }
+bool CloseFile(TFunction&) { return ScriptCloseFile(); }
+bool InputClear(TFunction&) {
+  ScriptHost().InputClear();
+  return true;
+}
+bool InputBegin(TFunction&) {
+  ScriptHost().InputBegin();
+  return true;
+}
+bool InputEnd(TFunction&) { return InputEnded(); }
+bool InputOk(TFunction&) { return ScriptHost().InputOk(); }
+bool InputField(TFunction& f) {
+  TScriptHost& host = ScriptHost();
+  const int32_t place = ParamInt(f, 0);
+  return place >= 1 && place <= 10 ? host.InputLeft(place) : true;
+}
+bool Run(TFunction& f) { return RunCommand(f); }
+bool ProcessMessages(TFunction&) {
+  Application()->ProcessMessages();
+  return true;
+}
+bool Hourglass(TFunction&) {
+  Screen()->SetCursor(crHourGlass);
+  return false;
+}
+bool Default(TFunction&) {
+  Screen()->SetCursor(crDefault);
+  return false;
+}
+bool CloseAll(TFunction&) { return CloseAllWindows(); }
+bool ToClipboard(TFunction& f) {
+  TScriptHost& host = ScriptHost();
+  host.SetClipboardText(ParamText(f, 0));
+  return false;
+}
+bool SetModify(TFunction& f) {
+  TScriptHost& host = ScriptHost();
+  host.SetModifyAllowed(f.Parameter(0)->ReadBoolean());
+  return true;
 }
 
-int32_t EvalGeneralInteger(int number, TFunction& /*f*/) {
-  switch (number) {
-    case fnCountC: return CollectedComponents() ? CollectedComponents()->Count() : 0;
-    case fnFileSize: return ScriptFileSize();
-    case fnFilePos: return ScriptFilePos();
-    default: return 0;
-  }
-}
-
-bool EvalGeneralBoolean(int number, TFunction& f) {
-  switch (number) {
-    case fnPropExist: {
-      const AnsiString path = Text(f, 0);
-      return PropExists(path, FormArgument(f));
-    }
-    case fnCompExist: {
-      const AnsiString path = Text(f, 0);
-      return CompExists(path, FormArgument(f));
-    }
-    case fnFileExists: return FileExists(Text(f, 0));
-    case fnShowMessage: ShowMessage(Text(f, 0)); return true;
-    case fnAddToC: return AddToCollected(Text(f, 0));
-    case fnClearC:
-      if (!CollectedComponents()) return false;
-      CollectedComponents()->Clear();
-      return true;
-    case fnSetC: return SetCollected(Text(f, 0));
-    case fnError: ReportScriptError(Text(f, 0)); return true;
-    case fnCreateSimple: ScriptHost().CreateSimpleReport(); return true;
-    case fnCreateMasterDetail: {
-      TScriptHost& host = ScriptHost();
-      const AnsiString master = Text(f, 0);
-      host.CreateMasterDetailReport(master, Text(f, 1));
-      return true;
-    }
-    case fnInit: ScriptHost().BindReportEvents(); return true;
-    case fnCreateFile: return ScriptCreateFile(Text(f, 0));
-    case fnOpenFile: return ScriptOpenFile(Text(f, 0));
-    case fnEof: return ScriptEof();
-    case fnSeek: return ScriptSeek(f.Parameter(0)->ReadInteger());
-    case fnWrite: return ScriptWrite(Text(f, 0));
-    case fnWriteLn: return ScriptWrite(Text(f, 0) + "\r\n");
-    case fnCloseFile: return ScriptCloseFile();
-    case fnInputClear: ScriptHost().InputClear(); return true;
-    case fnInputBegin: ScriptHost().InputBegin(); return true;
-    case fnInputEnd: return InputEnd();
-    case fnInputOk: return ScriptHost().InputOk();
-    case fnInputField: {
-      TScriptHost& host = ScriptHost();
-      const int32_t place = f.Parameter(0)->ReadInteger();
-      return place >= 1 && place <= 10 ? host.InputLeft(place) : true;
-    }
-    case fnRun: return Run(f);
-    case fnProcessMessages: Application()->ProcessMessages(); return true;
-    case fnHourglass: Screen()->SetCursor(crHourGlass); return false;
-    case fnDefault: Screen()->SetCursor(crDefault); return false;
-    case fnCloseAll: return CloseAll();
-    case fnToClipboard: {
-      TScriptHost& host = ScriptHost();
-      host.SetClipboardText(Text(f, 0));
-      return false;
-    }
-    case fnSetModify: {
-      TScriptHost& host = ScriptHost();
-      host.SetModifyAllowed(f.Parameter(0)->ReadBoolean());
-      return true;
-    }
-    default: return false;
-  }
-}
+}  // namespace general

@@ -27,12 +27,6 @@ bool HasAncestorNamed(const TObject* object, const AnsiString& upperName) {
   return false;
 }
 
-enum : int {
-  mcClear = 1, mcCommaText, mcCount, mcStrings, mcDelete, mcIndexOf, mcLoadFromFile, mcSaveToFile, mcAdd,
-  mcIndexOfName,
-  mcClassName = 50, mcFromClass, mcParent, mcOwner, mcExecute
-};
-
 // Group 1. Sets matched when the member gave a result.
 IValuePtr AnyObjectMember(TObject* object, const TMemberCall& call, bool& matched) {
   matched = true;

@@ -4,11 +4,41 @@
 // class name by the module that builds those classes.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <string_view>
 
 #include "prExpr.h"
 
 class TObject;
+
+// The member keywords and their codes, one row a name; a code may have several
+// names (PRIOR and PREV, RECORDCOUNT and RC, ASSTRING, F and FIELDBYNAME).
+struct TMemberKeyword {
+  std::string_view Name;
+  int Code;
+};
+inline constexpr std::array<TMemberKeyword, 68> MemberKeywords = {{
+    {"CLEAR", 1}, {"COMMATEXT", 2}, {"COUNT", 3}, {"STRINGS", 4}, {"DELETE", 5}, {"INDEXOF", 6},
+    {"LOADFROMFILE", 7}, {"SAVETOFILE", 8}, {"ADD", 9}, {"INDEXOFNAME", 10}, {"CLOSE", 20}, {"OPEN", 21},
+    {"EXECSQL", 22}, {"ISEMPTY", 23}, {"EOF", 24}, {"BOF", 25}, {"NEXT", 26}, {"PRIOR", 27}, {"PREV", 27},
+    {"FIRST", 28}, {"LAST", 29}, {"MOVEBY", 30}, {"LOCATE", 31}, {"RECORDCOUNT", 32}, {"RC", 32},
+    {"LOCATEPARCIAL", 33}, {"FIELDEXISTS", 34}, {"TABLEEXISTS", 35}, {"DATATYPE", 36}, {"DATASIZE", 37},
+    {"FIELDCOUNT", 38}, {"FIELD", 39}, {"ASSTRING", 40}, {"F", 40}, {"FIELDBYNAME", 40}, {"ASINTEGER", 41},
+    {"ASFLOAT", 42}, {"ASBOOLEAN", 43}, {"ASDATE", 44}, {"ASTIME", 45}, {"ASDATETIME", 46}, {"CLASSNAME", 50},
+    {"FROMCLASS", 51}, {"PARENT", 52}, {"OWNER", 53}, {"EXECUTE", 54}, {"GETSEGMENT", 60},
+    {"CHANGESEGMENT", 61}, {"ADDTOWHERE", 62}, {"SELECTCOUNT", 63}, {"PAGENUMBER", 70}, {"PREPARE", 71},
+    {"NEWPAGE", 72}, {"PRINTING", 73}, {"PREVIEW", 74}, {"PRINT", 75}, {"EXPORT", 76}, {"LOAD", 77},
+    {"SAVE", 78}, {"LOADANDEVAL", 80}, {"PARAMINTEGER", 81}, {"PARAMBOOLEAN", 82}, {"PARAMSTRING", 83},
+    {"PARAMDATETIME", 84}, {"PARAMDATE", 85}, {"PARAMTIME", 86}, {"PARAMFLOAT", 87}, {"REFRESH", 90},
+}};
+
+// The code of a keyword named in code: a name missing from the table does not compile.
+consteval int MemberCodeOf(std::string_view name) {
+  for (const TMemberKeyword& keyword : MemberKeywords)
+    if (keyword.Name == name) return keyword.Code;
+  throw "no such member keyword";
+}
 
 // One member call as the resolver sees it.
 class TMemberCall {

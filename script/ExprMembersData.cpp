@@ -21,14 +21,6 @@ constexpr const char* NotDate = "Not DATEtime Field  %s  ";
 constexpr const char* NotTime = "Not dateTIME Field  %s  ";
 }  // namespace Msg
 
-enum : int {
-  mcClose = 20, mcOpen, mcExecSql, mcIsEmpty, mcEof, mcBof, mcNext, mcPrior, mcFirst, mcLast, mcMoveBy,
-  mcLocate, mcRecordCount, mcLocatePartial, mcFieldExists, mcTableExists, mcDataType, mcDataSize,
-  mcFieldCount, mcField, mcAsString, mcAsInteger, mcAsFloat, mcAsBoolean, mcAsDate, mcAsTime, mcAsDateTime,
-  mcGetSegment = 60, mcChangeSegment, mcAddToWhere, mcSelectCount,
-  mcParamInteger = 81, mcParamBoolean, mcParamString, mcParamDateTime, mcParamDate, mcParamTime, mcParamFloat
-};
-
 bool IsMemberDataSet(const TObject* object) {
   const AnsiString& name = object->ClassName();
   return name == "TDataSet" || name == "TQuery" || name == "TTable";

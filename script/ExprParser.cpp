@@ -32,7 +32,7 @@ const std::unordered_map<AnsiString, TBuiltin>& Builtins() {
                                     "SIN", "SQR", "SQRT", "POWER", "ROUNDTO", "MIN", "MAX", "RANDOM", "SIGN"};
       result.emplace(names[i], TBuiltin{TBuiltinKind::Math, i});
     }
-    for (int i = 0; i < 82; ++i) result.emplace(GeneralFunctionName(i), TBuiltin{TBuiltinKind::General, i});
+    for (int i = 0; i < GeneralFunctionCount(); ++i) result.emplace(GeneralFunctionName(i), TBuiltin{TBuiltinKind::General, i});
     return result;
   }();
   return table;

@@ -57,7 +57,6 @@ inline constexpr const char* UnknownVariable = "Unknown %s variable";
 inline constexpr const char* EmptyVariableName = "Empty %s variable name";
 inline constexpr const char* EmptyTypeName = "Empty type name";
 inline constexpr const char* UnknownType = "Unknown %s type";
-inline constexpr const char* NotAvailable = "Function %s is not available";
 inline constexpr const char* FloatOverflow = "Floating point overflow";
 }  // namespace ExprMsg
 
@@ -106,11 +105,55 @@ private:
   bool FAllowed;
 };
 
-// The general functions of components, collected components, the script
-// file, the user interface and the script host, by function number.
-AnsiString EvalGeneralString(int number, TFunction& function);
-int32_t EvalGeneralInteger(int number, TFunction& function);
-bool EvalGeneralBoolean(int number, TFunction& function);
+// A parameter of a function node read as a string or an integer.
+inline AnsiString ParamText(TFunction& f, int index) { return f.Parameter(index)->ReadString(); }
+inline int32_t ParamInt(TFunction& f, int index) { return f.Parameter(index)->ReadInteger(); }
+
+// Evaluators of the general functions that reach components, the collected
+// components, the script file, the user interface and the script host; the
+// table of the general functions names them.
+namespace general {
+AnsiString Prop(TFunction& f);
+AnsiString ClassName(TFunction& f);
+AnsiString TextEval(TFunction& f);
+AnsiString CurrentDir(TFunction& f);
+AnsiString Create(TFunction& f);
+AnsiString ReadLn(TFunction& f);
+AnsiString Read(TFunction& f);
+int32_t CountC(TFunction& f);
+int32_t FileSize(TFunction& f);
+int32_t FilePos(TFunction& f);
+bool PropExist(TFunction& f);
+bool CompExist(TFunction& f);
+bool FileExists(TFunction& f);
+bool ShowMessage(TFunction& f);
+bool AddToC(TFunction& f);
+bool ClearC(TFunction& f);
+bool SetC(TFunction& f);
+bool Error(TFunction& f);
+bool CreateSimpleReport(TFunction& f);
+bool CreateMasterDetailReport(TFunction& f);
+bool Init(TFunction& f);
+bool CreateFile(TFunction& f);
+bool OpenFile(TFunction& f);
+bool Eof(TFunction& f);
+bool Seek(TFunction& f);
+bool Write(TFunction& f);
+bool WriteLn(TFunction& f);
+bool CloseFile(TFunction& f);
+bool InputClear(TFunction& f);
+bool InputBegin(TFunction& f);
+bool InputEnd(TFunction& f);
+bool InputOk(TFunction& f);
+bool InputField(TFunction& f);
+bool Run(TFunction& f);
+bool ProcessMessages(TFunction& f);
+bool Hourglass(TFunction& f);
+bool Default(TFunction& f);
+bool CloseAll(TFunction& f);
+bool ToClipboard(TFunction& f);
+bool SetModify(TFunction& f);
+}  // namespace general
 // MODIFY of a dotted name: writes the property of the default form.
 bool ModifyProperty(const AnsiString& name, const AnsiString& value);
 

@@ -7,17 +7,21 @@ namespace {
 
 AnsiString NormalName(const AnsiString& name) { return AnsiUpperCase(Trim(name)); }
 
-// Each entry is the name, "=" and the code, framed by ";".
-constexpr const char* MemberTable =
-    ";CLEAR=1;COMMATEXT=2;COUNT=3;STRINGS=4;DELETE=5;INDEXOF=6;LOADFROMFILE=7;SAVETOFILE=8;ADD=9;"
-    "INDEXOFNAME=10;CLOSE=20;OPEN=21;EXECSQL=22;ISEMPTY=23;EOF=24;BOF=25;NEXT=26;PRIOR=27;PREV=27;"
-    "FIRST=28;LAST=29;MOVEBY=30;LOCATE=31;RECORDCOUNT=32;RC=32;LOCATEPARCIAL=33;FIELDEXISTS=34;"
-    "TABLEEXISTS=35;DATATYPE=36;DATASIZE=37;FIELDCOUNT=38;FIELD=39;ASSTRING=40;F=40;FIELDBYNAME=40;"
-    "ASINTEGER=41;ASFLOAT=42;ASBOOLEAN=43;ASDATE=44;ASTIME=45;ASDATETIME=46;CLASSNAME=50;FROMCLASS=51;"
-    "PARENT=52;OWNER=53;EXECUTE=54;GETSEGMENT=60;CHANGESEGMENT=61;ADDTOWHERE=62;SELECTCOUNT=63;"
-    "PAGENUMBER=70;PREPARE=71;NEWPAGE=72;PRINTING=73;PREVIEW=74;PRINT=75;EXPORT=76;LOAD=77;SAVE=78;"
-    "LOADANDEVAL=80;PARAMINTEGER=81;PARAMBOOLEAN=82;PARAMSTRING=83;PARAMDATETIME=84;PARAMDATE=85;"
-    "PARAMTIME=86;PARAMFLOAT=87;REFRESH=90;";
+// Keyword rows are ordered by code; names are distinct upper-case words and
+// codes positive, so that 0 can stand for "no member keyword".
+constexpr bool MemberKeywordsSound() {
+  for (size_t i = 0; i < MemberKeywords.size(); ++i) {
+    const TMemberKeyword& keyword = MemberKeywords[i];
+    if (keyword.Code <= 0 || (i > 0 && keyword.Code < MemberKeywords[i - 1].Code) || keyword.Name.empty())
+      return false;
+    for (char c : keyword.Name)
+      if (c < 'A' || c > 'Z') return false;
+    for (size_t j = 0; j < i; ++j)
+      if (MemberKeywords[j].Name == keyword.Name) return false;
+  }
+  return true;
+}
+static_assert(MemberKeywordsSound(), "the member keyword table is out of order");
 
 }  // namespace
 
@@ -58,12 +62,10 @@ TValueKind TExprVar::VariableKind(const AnsiString& name) const {
 }
 
 int TExprVar::MemberCode(const AnsiString& memberName) {
-  const AnsiString table = MemberTable;
-  const size_t at = table.find(";" + NormalName(memberName) + "=");
-  if (memberName.empty() || at == AnsiString::npos) return 0;
-  const size_t digits = table.find('=', at) + 1;
-  const AnsiString code = table.substr(digits, std::min<size_t>(4, table.find(';', digits) - digits));
-  return StrToIntDef(code, 0);
+  const AnsiString name = NormalName(memberName);
+  for (const TMemberKeyword& keyword : MemberKeywords)
+    if (keyword.Name == name) return keyword.Code;
+  return 0;
 }
 
 IValuePtr TExprVar::ResolveIdentifier(const AnsiString& identifier, TParameterListPtr& params) {

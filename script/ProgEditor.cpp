@@ -1,4 +1,5 @@
-// The headless program editor.
+// The headless program editor, so that command-line runs and checks hold the
+// program text without the editor window.
 #include "ProgEditor.h"
 
 #include <algorithm>

@@ -39,17 +39,28 @@ void RetireProgram() {
 
 void ShowUseProgInit() { MessageDlg("use ProgInit", mtWarning, TMsgDlgButtons{mbOK}); }
 
-// Runs one entry of the interpreter; every exception ends it with false.
-template <class F> bool GuardedRun(F run) {
-  bool result = false;
-  ++ActiveRuns;
-  try {
-    result = run();
-  } catch (...) {
-    result = false;
+// Counts the runs in progress; the last one to end frees the retired programs,
+// whichever way it ends.
+class TRunScope {
+public:
+  TRunScope() { ++ActiveRuns; }
+  ~TRunScope() {
+    if (--ActiveRuns == 0) Retired().clear();
   }
-  if (--ActiveRuns == 0) Retired().clear();
-  return result;
+  TRunScope(const TRunScope&) = delete;
+  TRunScope& operator=(const TRunScope&) = delete;
+};
+
+// Runs one entry of the interpreter. The system's own errors (the script's,
+// conversions, files, databases) end it with false; anything else, such as
+// exhausted memory, is no script fault and goes on to the caller.
+template <class F> bool GuardedRun(F run) {
+  TRunScope scope;
+  try {
+    return run();
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -159,9 +170,7 @@ bool CheckProcedure(const AnsiString& name) {
     return false;
   }
   InteractiveErrors = false;
-  const bool result = GuardedRun([&] { return prog->ExecuteProgram(false, name); });
-  InteractiveErrors = false;
-  return result;
+  return GuardedRun([&] { return prog->ExecuteProgram(false, name); });
 }
 
 bool RunProcedure(const AnsiString& name, bool highlight) {
@@ -170,14 +179,29 @@ bool RunProcedure(const AnsiString& name, bool highlight) {
     ShowUseProgInit();
     return false;
   }
-  InteractiveErrors = true;
-  TProgEditor& editor = prog->Editor();
-  const TColor background = editor.BackgroundColour();
-  if (highlight) editor.SetBackgroundColour(clAqua);
-  const bool result = GuardedRun([&] { return prog->ExecuteProgram(true, name); });
-  if (highlight) editor.SetBackgroundColour(background);
-  InteractiveErrors = false;
-  return result;
+  // The run's colour and interactive errors end with it, also when an error
+  // that is not the script's passes through.
+  class TRunLook {
+  public:
+    TRunLook(TProgEditor& editor, bool highlight)
+        : FEditor(editor), FBackground(editor.BackgroundColour()), FHighlight(highlight) {
+      InteractiveErrors = true;
+      if (FHighlight) FEditor.SetBackgroundColour(clAqua);
+    }
+    ~TRunLook() {
+      if (FHighlight) FEditor.SetBackgroundColour(FBackground);
+      InteractiveErrors = false;
+    }
+    TRunLook(const TRunLook&) = delete;
+    TRunLook& operator=(const TRunLook&) = delete;
+
+  private:
+    TProgEditor& FEditor;
+    TColor FBackground;
+    bool FHighlight;
+  };
+  TRunLook look(prog->Editor(), highlight);
+  return GuardedRun([&] { return prog->ExecuteProgram(true, name); });
 }
 
 void ReportProgramError(const AnsiString& message) {

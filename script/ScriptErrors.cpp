@@ -23,17 +23,16 @@ bool DefaultErrorDialog(const AnsiString& text, bool /*askStop*/) {
   return true;
 }
 
-// Sets the decimal separator to '.' for its lifetime.
-class TDecimalPoint {
-public:
-  TDecimalPoint() : FSaved(FormatSettings().DecimalSeparator) { FormatSettings().DecimalSeparator = '.'; }
-  ~TDecimalPoint() { FormatSettings().DecimalSeparator = FSaved; }
-  TDecimalPoint(const TDecimalPoint&) = delete;
-  TDecimalPoint& operator=(const TDecimalPoint&) = delete;
-
-private:
-  char FSaved;
-};
+// The script writes and reads floats with '.' whatever the user's settings
+// say; the conversions take these settings and leave the process-wide ones alone.
+const TFormatSettings& ScriptNumberSettings() {
+  static const TFormatSettings settings = [] {
+    TFormatSettings result;
+    result.DecimalSeparator = '.';
+    return result;
+  }();
+  return settings;
+}
 
 }  // namespace
 
@@ -58,19 +57,12 @@ void ClosePreviewWindow(bool /*wait*/) {
   // No preview window class exists yet, so there is nothing to close.
 }
 
-AnsiString ScriptFloatToStr(double value) {
-  TDecimalPoint point;
-  return FloatToStr(value);
-}
+AnsiString ScriptFloatToStr(double value) { return FloatToStr(value, ScriptNumberSettings()); }
 
-double ScriptStrToFloat(const AnsiString& text) {
-  TDecimalPoint point;
-  return StrToFloat(text);
-}
+double ScriptStrToFloat(const AnsiString& text) { return StrToFloat(text, ScriptNumberSettings()); }
 
 bool ScriptTryStrToFloat(const AnsiString& text, double& value) {
-  TDecimalPoint point;
-  return TryStrToFloat(text, value);
+  return TryStrToFloat(text, value, ScriptNumberSettings());
 }
 
 AnsiString FixedText(double value, int decimals) {

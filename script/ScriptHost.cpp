@@ -1,4 +1,5 @@
-// The installed script host and the collected-components list.
+// The installed script host and the collected-components list: the script
+// reaches the designer and the main window only through them.
 #include "ScriptHost.h"
 
 #include "ExprSupport.h"

@@ -306,11 +306,6 @@ public:
   const char* ClassName() const override { return "TStringExpression"; }
 
 private:
-  AnsiString Text(int index);
-  int32_t Int(int index);
-  AnsiString EvalString();
-  int32_t EvalInteger();
-  bool EvalBoolean();
   int FNumber;
 };
 
@@ -318,8 +313,8 @@ private:
 int GeneralFunctionNumber(const AnsiString& upperName);
 const char* GeneralFunctionName(int number);
 int MathFunctionNumber(const AnsiString& upperName);
-// Names the general functions that evaluate in this build.
-bool GeneralFunctionAvailable(int number);
+// The general functions are numbered from 0 to this count less one.
+int GeneralFunctionCount();
 
 // ---------------------------------------------------------------------------
 // Parsing

@@ -85,8 +85,7 @@ AnsiString GroupThousands(const AnsiString& digits, char separator) {
 
 AnsiString Sign(const TDecimal& d) { return d.Negative && !d.IsZero() ? "-" : ""; }
 
-AnsiString FixedText(const TDecimal& d, int decimals, bool thousands) {
-  const TFormatSettings& fs = FormatSettings();
+AnsiString FixedText(const TDecimal& d, int decimals, bool thousands, const TFormatSettings& fs) {
   AnsiString out = Sign(d);
   const AnsiString intPart = IntegerDigits(d);
   out += thousands ? GroupThousands(intPart, fs.ThousandSeparator) : intPart;
@@ -104,40 +103,41 @@ AnsiString ExponentDigits(int exponent, int minDigits, bool plusSign) {
 }
 
 // d.ddd with `mantissaDigits` digits in all (fewer when `trim`), then E and the exponent.
-AnsiString ScientificText(const TDecimal& d, int mantissaDigits, bool trim, int expDigits, bool plusSign) {
+AnsiString ScientificText(const TDecimal& d, int mantissaDigits, bool trim, int expDigits, bool plusSign,
+                          const TFormatSettings& fs) {
   AnsiString out = Sign(d);
   out += DigitAt(d, 0);
   const int shown = trim ? int(d.Digits.size()) : mantissaDigits;
   if (shown > 1) {
-    out += FormatSettings().DecimalSeparator;
+    out += fs.DecimalSeparator;
     for (int i = 1; i < shown; ++i) out += DigitAt(d, i);
   }
   return out + "E" + ExponentDigits(d.IsZero() ? 0 : d.Exponent - 1, expDigits, plusSign);
 }
 
-AnsiString GeneralText(TDecimal d, int precision, int expDigits) {
+AnsiString GeneralText(TDecimal d, int precision, int expDigits, const TFormatSettings& fs) {
   RoundAt(d, precision);
   if (d.IsZero()) return "0";
-  if (d.Exponent > precision || d.Exponent < -3) return ScientificText(d, precision, true, expDigits, false);
-  return FixedText(d, std::max(0, int(d.Digits.size()) - d.Exponent), false);
+  if (d.Exponent > precision || d.Exponent < -3) return ScientificText(d, precision, true, expDigits, false, fs);
+  return FixedText(d, std::max(0, int(d.Digits.size()) - d.Exponent), false, fs);
 }
 
 // Fixed forms fall back to the general form when the integer part has more
 // digits than the precision.
-AnsiString FixedOrGeneral(const TDecimal& source, int precision, int digits, bool thousands) {
+AnsiString FixedOrGeneral(const TDecimal& source, int precision, int digits, bool thousands,
+                          const TFormatSettings& fs) {
   TDecimal d = source;
   RoundAt(d, precision);
-  if (d.Exponent > precision) return GeneralText(source, precision, 0);
+  if (d.Exponent > precision) return GeneralText(source, precision, 0, fs);
   d = source;
   RoundAt(d, std::min(precision, source.Exponent + digits));
-  return FixedText(d, digits, thousands);
+  return FixedText(d, digits, thousands, fs);
 }
 
-AnsiString CurrencyText(const TDecimal& source, int precision, int digits) {
-  const TFormatSettings& fs = FormatSettings();
+AnsiString CurrencyText(const TDecimal& source, int precision, int digits, const TFormatSettings& fs) {
   TDecimal positive = source;
   positive.Negative = false;
-  const AnsiString number = FixedOrGeneral(positive, precision, digits, true);
+  const AnsiString number = FixedOrGeneral(positive, precision, digits, true, fs);
   AnsiString text;
   switch (fs.CurrencyFormat) {
     case 1: text = number + fs.CurrencyString; break;
@@ -152,9 +152,18 @@ AnsiString CurrencyText(const TDecimal& source, int precision, int digits) {
 
 }  // namespace
 
-AnsiString FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0); }
+AnsiString FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0, FormatSettings()); }
+
+AnsiString FloatToStr(double value, const TFormatSettings& settings) {
+  return FloatToStrF(value, ffGeneral, 15, 0, settings);
+}
 
 AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
+  return FloatToStrF(value, format, precision, digits, FormatSettings());
+}
+
+AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                       const TFormatSettings& settings) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   precision = std::clamp(precision, 1, 18);
@@ -163,14 +172,14 @@ AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int dig
     case ffExponent: {
       TDecimal rounded = d;
       RoundAt(rounded, precision);
-      return ScientificText(rounded, precision, false, std::clamp(digits, 0, 4), true);
+      return ScientificText(rounded, precision, false, std::clamp(digits, 0, 4), true, settings);
     }
-    case ffFixed: return FixedOrGeneral(d, precision, std::clamp(digits, 0, 18), false);
-    case ffNumber: return FixedOrGeneral(d, precision, std::clamp(digits, 0, 18), true);
-    case ffCurrency: return CurrencyText(d, precision, std::clamp(digits, 0, 18));
+    case ffFixed: return FixedOrGeneral(d, precision, std::clamp(digits, 0, 18), false, settings);
+    case ffNumber: return FixedOrGeneral(d, precision, std::clamp(digits, 0, 18), true, settings);
+    case ffCurrency: return CurrencyText(d, precision, std::clamp(digits, 0, 18), settings);
     case ffGeneral: break;
   }
-  return GeneralText(d, precision, std::clamp(digits, 0, 4));
+  return GeneralText(d, precision, std::clamp(digits, 0, 4), settings);
 }
 
 // ---------------------------------------------------------------------------

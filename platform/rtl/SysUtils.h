@@ -117,17 +117,24 @@ bool TryStrToInt(const AnsiString& s, int32_t& value);
 int64_t StrToInt64(const AnsiString& s);
 bool TryStrToInt64(const AnsiString& s, int64_t& value);
 
-// Uses FormatSettings().DecimalSeparator. Raises EConvertError
-// "'%s' is not a valid floating point value".
+struct TFormatSettings;
+// Uses FormatSettings().DecimalSeparator, or that of the settings given. Raises
+// EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const AnsiString& s);
+double StrToFloat(const AnsiString& s, const TFormatSettings& settings);
 bool TryStrToFloat(const AnsiString& s, double& value);
+bool TryStrToFloat(const AnsiString& s, double& value, const TFormatSettings& settings);
 double StrToFloatDef(const AnsiString& s, double def);
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // General format, 15 significant digits: fixed notation for magnitudes from
 // 0.0001 up to below 1E15, otherwise scientific with a bare exponent (1E-5, 1.5E20).
+// With the separators of FormatSettings(), or of the settings given.
 AnsiString FloatToStr(double value);
+AnsiString FloatToStr(double value, const TFormatSettings& settings);
 AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                       const TFormatSettings& settings);
 // Picture formats such as "0", "00000000", "0.000", "#,##0.00", "0.00E+00".
 AnsiString FormatFloat(const AnsiString& format, double value);
 

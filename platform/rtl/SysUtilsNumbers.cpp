@@ -145,9 +145,11 @@ int64_t StrToInt64(const AnsiString& s) {
   return value;
 }
 
-bool TryStrToFloat(const AnsiString& s, double& value) {
+bool TryStrToFloat(const AnsiString& s, double& value) { return TryStrToFloat(s, value, FormatSettings()); }
+
+bool TryStrToFloat(const AnsiString& s, double& value, const TFormatSettings& settings) {
   TFloatSyntax f;
-  if (!ScanFloat(Trim(s), FormatSettings().DecimalSeparator, f)) return false;
+  if (!ScanFloat(Trim(s), settings.DecimalSeparator, f)) return false;
   const AnsiString normal = (f.IntDigits.empty() ? "0" : f.IntDigits) + "." + f.FracDigits + "e" +
                             std::to_string(f.Exponent);
   double parsed = 0;
@@ -162,9 +164,11 @@ bool TryStrToFloat(const AnsiString& s, double& value) {
   return true;
 }
 
-double StrToFloat(const AnsiString& s) {
+double StrToFloat(const AnsiString& s) { return StrToFloat(s, FormatSettings()); }
+
+double StrToFloat(const AnsiString& s, const TFormatSettings& settings) {
   double value = 0;
-  if (!TryStrToFloat(s, value)) throw EConvertError("'" + s + "' is not a valid floating point value");
+  if (!TryStrToFloat(s, value, settings)) throw EConvertError("'" + s + "' is not a valid floating point value");
   return value;
 }
 

@@ -55,4 +55,24 @@ TEST(FormatSettingsTest, SettingsAreSettableAndShared) {
   EXPECT_EQ(FloatToStr(0.5), "0,5");
 }
 
+// Conversions given their own settings use those and leave the shared ones alone.
+TEST(FormatSettingsTest, ConversionsTakeTheirOwnSettings) {
+  TSettingsGuard guard;
+  FormatSettings().DecimalSeparator = ',';
+  TFormatSettings point;
+  point.DecimalSeparator = '.';
+  EXPECT_EQ(FloatToStr(1234.5, point), "1234.5");
+  EXPECT_EQ(FloatToStr(1.5e20, point), "1.5E20");
+  EXPECT_EQ(FloatToStrF(2.25, ffFixed, 15, 1, point), "2.3");
+  double value = 0;
+  EXPECT_TRUE(TryStrToFloat("2.5", value, point));
+  EXPECT_EQ(value, 2.5);
+  EXPECT_FALSE(TryStrToFloat("2,5", value, point));
+  EXPECT_EQ(StrToFloat(" -0.125 ", point), -0.125);
+  EXPECT_THROW(StrToFloat("2,5", point), EConvertError);
+  EXPECT_EQ(FormatSettings().DecimalSeparator, ',');
+  EXPECT_EQ(FloatToStr(0.5), "0,5");
+  EXPECT_EQ(StrToFloat("2,5"), 2.5);
+}
+
 }  // namespace

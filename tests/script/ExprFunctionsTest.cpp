@@ -1,4 +1,4 @@
-// Numeric, string, date and variable functions.
+// Numeric, string, date and variable functions, and the member keyword codes.
 #include "ScriptTestSupport.h"
 
 namespace {
@@ -275,7 +275,8 @@ TEST_F(FunctionsTest, VariableStoreAndLiterals) {
 
   const std::pair<const char*, int> codes[] = {{"CLEAR", 1},   {"rc", 32},   {"F", 40},       {"PREV", 27},
                                                {"REFRESH", 90}, {"NOSUCH", 0}, {"LEAR", 0},    {"", 0},
-                                               {"PARAMFLOAT", 87}};
+                                               {"PARAMFLOAT", 87}, {"fieldbyname", 40}, {" LocateParcial ", 33},
+                                               {"LOADANDEVAL", 80}, {"STRINGS", 4},     {"CLEAR=1", 0}};
   for (const auto& [name, code] : codes) EXPECT_EQ(TExprVar::MemberCode(name), code) << name;
 }
 

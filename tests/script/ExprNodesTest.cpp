@@ -1,4 +1,8 @@
 // Operators by kind, casts, IFF, the base reading rules and member access.
+#include <atomic>
+#include <thread>
+
+#include "ExprSupport.h"
 #include "ScriptTestSupport.h"
 
 namespace {
@@ -342,6 +346,36 @@ TEST_F(NodesTest, MemberAccessAfterObjectValues) {
   EXPECT_EQ(errorOf("(o).1"), "Invalid property of object TQRLabel");
   EXPECT_EQ(errorOf("(o).Tag2"), "Property Tag2 unsupported type");
   SetObjectBridge(nullptr);
+}
+
+// The script writes and reads floats with '.', but the user's decimal separator
+// (',' here) must stay as it is for everyone else, also while a script
+// conversion is under way and after one fails.
+TEST_F(NodesTest, FloatConversionsLeaveTheUsersSeparatorAlone) {
+  ASSERT_EQ(FormatSettings().DecimalSeparator, ',');
+  std::atomic<bool> started{false}, done{false};
+  std::atomic<long> reads{0}, changed{0};
+  std::thread watcher([&] {
+    const volatile char& separator = FormatSettings().DecimalSeparator;
+    started = true;
+    while (!done) {
+      if (separator != ',') ++changed;
+      ++reads;
+    }
+  });
+  while (!started) std::this_thread::yield();
+  // Until the watcher has looked often enough, bounded in case it is never scheduled.
+  for (long i = 0; i < 5'000'000 && changed == 0 && reads < 2'000'000; ++i) {
+    double value = 0;
+    ASSERT_TRUE(ScriptTryStrToFloat("1.5", value));
+    ASSERT_EQ(ScriptFloatToStr(value), "1.5");
+  }
+  done = true;
+  watcher.join();
+  EXPECT_EQ(changed.load(), 0) << "the separator changed during " << reads.load() << " looks";
+  EXPECT_EQ(Eval("1.25 * 2"), "2.5");
+  EXPECT_THROW(ScriptStrToFloat("1.5x"), EConvertError);
+  EXPECT_EQ(FormatSettings().DecimalSeparator, ',');
 }
 
 }  // namespace

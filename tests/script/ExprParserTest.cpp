@@ -127,7 +127,8 @@ TEST_F(ParserTest, BuiltInNamesShadowVariables) {
 }
 
 TEST_F(ParserTest, EveryGeneralFunctionNameIsKnown) {
-  for (int i = 0; i < 82; ++i) {
+  ASSERT_EQ(GeneralFunctionCount(), 82);
+  for (int i = 0; i < GeneralFunctionCount(); ++i) {
     const std::string name = GeneralFunctionName(i);
     ASSERT_FALSE(name.empty()) << i;
     EXPECT_EQ(GeneralFunctionNumber(name), i);
@@ -142,6 +143,37 @@ TEST_F(ParserTest, EveryGeneralFunctionNameIsKnown) {
     }
   }
   EXPECT_EQ(GeneralFunctionNumber("NOSUCH"), -1);
+}
+
+// The numbers and kinds that programs see: a kind decides how a result prints
+// (TRUE, 7, text) and which reads fail.
+TEST_F(ParserTest, GeneralFunctionsKeepTheirNumbersAndKinds) {
+  const char* const S = "String";
+  const char* const I = "Integer";
+  const char* const F = "Float";
+  const char* const B = "Boolean";
+  const std::pair<const char*, const char*> expected[] = {
+      {"LF", S}, {"UPPER", S}, {"LOWER", S}, {"COPY", S}, {"POS", I}, {"LENGTH", I}, {"PROP", S},
+      {"PROPEXIST", B}, {"COMPEXIST", B}, {"CLASSNAME", S}, {"CHAR", S}, {"ASCII", I}, {"NUM", S},
+      {"TRIM", S}, {"TRIMLEFT", S}, {"TRIMRIGHT", S}, {"DELETE", S}, {"INSERT", S}, {"REPLACE", S},
+      {"REPLACESENSITIVE", S}, {"ABCOPY", S}, {"LASTPOS", I}, {"NEXTPOS", I}, {"DELSPACES", S},
+      {"FILEEXISTS", B}, {"YEAR", I}, {"MONTH", I}, {"DAY", I}, {"DATESEPAR", I}, {"DECIMALSEPAR", I},
+      {"REVERSE", S}, {"DATE", S}, {"TIME", S}, {"VAREXIST", B}, {"MODIFY", B}, {"VARFREE", B},
+      {"EVAL", S}, {"TEXTEVAL", S}, {"VARADD", B}, {"SHOWMESSAGE", B}, {"ADDTOC", B}, {"CLEARC", B},
+      {"SETC", B}, {"COUNTC", I}, {"CURRENTDIR", S}, {"ERROR", B}, {"CREATE_SIMPLE_REPORT", B},
+      {"CREATE_MASTERDETAIL_REPORT", B}, {"CREATE", S}, {"INIT", B}, {"STRTODATE", I}, {"STRTOTIME", F},
+      {"STRTODATETIME", F}, {"DATETOSTR", S}, {"TIMETOSTR", S}, {"DATETIMETOSTR", S}, {"TOLEFT", S},
+      {"TORIGHT", S}, {"TOCENTER", S}, {"CREATEFILE", B}, {"OPENFILE", B}, {"FILESIZE", I}, {"EOF", B},
+      {"FILEPOS", I}, {"SEEK", B}, {"WRITE", B}, {"WRITELN", B}, {"READLN", S}, {"READ", S},
+      {"CLOSEFILE", B}, {"INPUTCLEAR", B}, {"INPUTBEGIN", B}, {"INPUTEND", B}, {"INPUTOK", B},
+      {"INPUTFIELD", B}, {"RUN", B}, {"PROCESSMESSAGES", B}, {"HOURGLASS", B}, {"DEFAULT", B},
+      {"CLOSEALL", B}, {"TOCLIPBOARD", B}, {"SETMODIFY", B}};
+  ASSERT_EQ(std::size(expected), static_cast<size_t>(GeneralFunctionCount()));
+  for (int number = 0; number < GeneralFunctionCount(); ++number) {
+    const auto& [name, kind] = expected[number];
+    EXPECT_EQ(GeneralFunctionNumber(name), number) << name;
+    EXPECT_STREQ(ValueKindName(TStringExpression(number, nullptr).ValueKind()), kind) << name;
+  }
 }
 
 TEST_F(ParserTest, AssignmentBecomesModify) {

@@ -214,9 +214,4 @@ TEST_F(GeneralHostTest, UserInterfaceFunctions) {
   EXPECT_EQ(Eval("FILEEXISTS('" + PathOf("gone.txt") + "')"), "FALSE");
 }
 
-TEST_F(GeneralHostTest, EveryGeneralFunctionEvaluates) {
-  for (int number = 0; number < 82; ++number)
-    EXPECT_TRUE(GeneralFunctionAvailable(number)) << GeneralFunctionName(number);
-}
-
 }  // namespace

@@ -1,6 +1,8 @@
 // Whole programs run through RunProcedure: resulting variables, result and
 // every message shown.
 #include <deque>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "ProgTestSupport.h"
@@ -201,6 +203,29 @@ TEST_F(ProgRunTest, ReplacingTheProgramDuringARunKeepsTheRunningObject) {
   EXPECT_EQ(&Prog()->Editor(), &other);
   EXPECT_TRUE(RunProcedure("MAIN", false));
   EXPECT_EQ(Var("X"), "100");
+}
+
+// Exhausted memory and other faults that are not the script's leave the run
+// and reach the caller, undoing the run's colour and error mode on the way;
+// the system's own errors still end the run with false.
+TEST_F(ProgRunTest, OnlyTheSystemsOwnErrorsEndARunWithFalse) {
+  Ints({"X"});
+  FEditor.SetBackgroundColour(clWhite);
+  Load(Main("X:=1;\nX:=2;"));
+  DebugState = dsStep;  // every statement pauses, and a pause processes messages
+  Application()->ProcessMessagesHook = [] { throw std::bad_alloc(); };
+  EXPECT_THROW(RunProcedure("MAIN", true), std::bad_alloc);
+  EXPECT_EQ(FEditor.BackgroundColour(), clWhite);
+  EXPECT_FALSE(InteractiveErrors);
+  Application()->ProcessMessagesHook = [] { throw std::logic_error("not the script's"); };
+  EXPECT_THROW(RunProcedure("MAIN", false), std::logic_error);
+  Application()->ProcessMessagesHook = [] { throw EConvertError("the script's"); };
+  EXPECT_FALSE(RunProcedure("MAIN", false));
+
+  Application()->ProcessMessagesHook = nullptr;
+  ResetDebugger();
+  EXPECT_TRUE(RunProcedure("MAIN", false));
+  EXPECT_EQ(Var("X"), "2");
 }
 
 }  // namespace
