@@ -136,13 +136,19 @@ private:
   void ReopenWritten(const TWrittenArchive& written);
   enum class TStoreResult { Stored, Unreadable, TooLarge };
   TStoreResult StoreMember(TArchiveWriter& writer, const AnsiString& file, TArchiveEntry& entry, bool adding);
+  TStoreResult StoreSource(TArchiveWriter& writer, TFileHandle& src, int64_t size, const AnsiString& shownName,
+                           TArchiveEntry& entry, bool adding);
+  void AddListed(std::vector<AnsiString> List, bool withPasswordEntry);
+  bool IsCaseTwin(const AnsiString& file, int index) const;
+  void CheckMemberRanges();
   void ReportStoreProblem(TStoreResult result, const AnsiString& file);
   template <class F> void Rewrite(F&& build);
   static TDateTime FileDate(const TSearchRec& info);
   bool IsArchiveItself(const AnsiString& file) const;
   void CopyMember(TOldArchive& old, TArchiveWriter& writer, int index, TArchiveEntry& entry);
   void CheckMemberRange(int index);
-  void WriteMemberFile(int index, int dirFd, const AnsiString& nativeName, const AnsiString& fullName);
+  bool ReadMember(int index, TByteSink& target, bool checkCrc);
+  void WriteMemberFile(int index, const TFileHandle& dir, const AnsiString& nativeName, const AnsiString& fullName);
   void SkipUnsafe(const AnsiString& key);
   std::vector<AnsiString> MatchingKeys(const AnsiString& mask);
   AnsiString PasswordEntryName() const;
