@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,7 +22,16 @@ constexpr int DestinationDepth = 90;
 
 struct TWorkDirs {
   fs::path Root, Dest, Sentinel, Archive;
+  // The folders that must never change (every one but the destination), with the
+  // modification time each had: adding, removing or renaming an entry changes it.
+  std::vector<std::pair<fs::path, timespec>> Watched;
 };
+
+timespec ModificationTime(const fs::path& p) {
+  struct stat st {};
+  if (stat(p.c_str(), &st) != 0) std::abort();
+  return st.st_mtim;
+}
 
 const TWorkDirs& WorkDirs() {
   static const TWorkDirs dirs = [] {
@@ -34,24 +45,20 @@ const TWorkDirs& WorkDirs() {
     d.Archive = d.Root / "input.mox";
     fs::create_directories(d.Dest);
     fs::create_directories(d.Sentinel);
+    std::ofstream(d.Archive) << "";
+    for (fs::path p = d.Root; p != d.Dest; p /= "d") d.Watched.emplace_back(p, ModificationTime(p));
+    d.Watched.emplace_back(d.Sentinel, ModificationTime(d.Sentinel));
     return d;
   }();
   return dirs;
 }
 
-// Everything below root apart from the destination's contents, the archive and the
-// chain of folders down to the destination is an escape.
 bool SomethingOutside(const TWorkDirs& d) {
-  fs::path expected = d.Root;
-  for (int i = 0; i <= DestinationDepth; ++i) {
-    for (auto& e : fs::directory_iterator(expected)) {
-      const fs::path& p = e.path();
-      bool known = (i < DestinationDepth && p == expected / "d") || (i == 0 && (p == d.Sentinel || p == d.Archive));
-      if (i < DestinationDepth && !known) return true;
-    }
-    if (i < DestinationDepth) expected /= "d";
+  for (const auto& [path, time] : d.Watched) {
+    timespec now = ModificationTime(path);
+    if (now.tv_sec != time.tv_sec || now.tv_nsec != time.tv_nsec) return true;
   }
-  return !fs::is_empty(d.Sentinel);
+  return false;
 }
 
 }  // namespace
