@@ -77,11 +77,8 @@ void TZLBArchive::SkipUnsafe(const AnsiString& key) {
 }
 
 void TZLBArchive::ExtractFile(const AnsiString& DestDir, const AnsiString& Key) {
-  int count = FileCount();
-  AnsiString wanted = LowerKey(Key);
-  int index = -1;
-  for (int i = 0; i < count && index < 0; ++i)
-    if (LowerKey(FEntries[size_t(i)].Key()) == wanted) index = i;
+  RequireOpen();
+  int index = FirstWithKey(LowerKey(Key));
   if (index < 0) Fail(MsgNotInArchive);
   const TArchiveEntry entry = FEntries[size_t(index)];
 

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <unordered_map>
 
 #include <zlib.h>
 
@@ -157,6 +158,7 @@ void TZLBArchive::LoadRegistry(const AnsiString& FileName, TFileHandle& file, in
                                const TArchiveTrailer& trailer) {
   FTrailer = trailer;
   FEntries.clear();
+  InvalidateIndex();
   if (size > 0) {
     try {
       ReadRegistry(file, size);
@@ -239,6 +241,7 @@ void TZLBArchive::CheckMemberRanges() {
 
 void TZLBArchive::CloseArchive() {
   FEntries.clear();
+  InvalidateIndex();
   FTrailer = TArchiveTrailer{};
   FCrcMap.Clear();
   FVersion = TFileVersion{};
@@ -307,7 +310,7 @@ TArchiveEntry TZLBArchive::GetFileEntry(int Index) {
 }
 
 int TZLBArchive::FindEntry(const AnsiString& Key) {
-  int count = FileCount();
+  RequireOpen();
   auto slash = Key.rfind('\\');
   AnsiString dir = slash == AnsiString::npos ? AnsiString() : Key.substr(0, slash + 1);
   AnsiString name = slash == AnsiString::npos ? Key : Key.substr(slash + 1);
@@ -321,14 +324,43 @@ int TZLBArchive::FindEntry(const AnsiString& Key) {
   AnsiString k = AnsiLowerCase(dir + name);
   auto marker = k.find(PasswordMarker);
   if (marker != AnsiString::npos) {
+    EnsureIndex();
     AnsiString wanted = k.substr(marker, 200);
-    for (int i = 0; i < count; ++i)
+    for (int i : FPasswordEntries)
       if (AnsiLowerCase(FEntries[size_t(i)].Name) == wanted) return i;
     return -1;
   }
-  for (int i = 0; i < count; ++i)
-    if (AnsiLowerCase(FEntries[size_t(i)].Key()) == k) return i;
-  return -1;
+  return FirstWithKey(k);
+}
+
+void TZLBArchive::InvalidateIndex() {
+  FIndexValid = false;
+  FKeyIndex.Clear();
+  FPasswordEntries.clear();
+}
+
+void TZLBArchive::EnsureIndex() {
+  if (FIndexValid) return;
+  FIndexValid = true;
+  auto keyOf = [this](int i) { return AnsiLowerCase(FEntries[size_t(i)].Key()); };
+  for (size_t i = 0; i < FEntries.size(); ++i) {
+    FKeyIndex.Add(keyOf(int(i)), int(i), keyOf);
+    if (AnsiLowerCase(FEntries[i].Name.substr(0, PasswordMarker.size())) == PasswordMarker)
+      FPasswordEntries.push_back(int(i));
+  }
+}
+
+void TZLBArchive::AppendEntry(const TArchiveEntry& entry) {
+  FEntries.push_back(entry);
+  if (!FIndexValid) return;
+  int i = int(FEntries.size() - 1);
+  FKeyIndex.Add(AnsiLowerCase(entry.Key()), i, [this](int j) { return AnsiLowerCase(FEntries[size_t(j)].Key()); });
+  if (AnsiLowerCase(entry.Name.substr(0, PasswordMarker.size())) == PasswordMarker) FPasswordEntries.push_back(i);
+}
+
+int TZLBArchive::FirstWithKey(const AnsiString& lowerKey) {
+  EnsureIndex();
+  return FKeyIndex.Find(lowerKey, [this](int i) { return AnsiLowerCase(FEntries[size_t(i)].Key()); });
 }
 
 AnsiString TZLBArchive::PasswordEntryName() const { return PasswordMarker + Trim(Password); }
@@ -517,11 +549,13 @@ void TZLBArchive::Rewrite(F&& build) {
     written = writer.Written();
   } catch (const EArchiveError&) {
     FEntries = std::move(savedEntries);
+    InvalidateIndex();
     throw;
   } catch (const std::exception& e) {
     // An unexpected failure (a full disk, a size limit, a read-only folder): the new
     // file is gone and the old archive stands.
     FEntries = std::move(savedEntries);
+    InvalidateIndex();
     Fail(MsgUnableToWrite(NativeToAnsi(FFileName), e.what()));
   }
   ReopenWritten(written);
@@ -572,7 +606,7 @@ void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry
         entry.Path = SavePaths ? KeyPathOf(full.substr(0, slash + 1)).substr(0, ArchiveStringMax) : AnsiString();
         TStoreResult r = StoreMember(writer, item, entry, true);
         if (r == TStoreResult::Stored)
-          FEntries.push_back(entry);
+          AppendEntry(entry);
         else
           ReportStoreProblem(r, item);
       }
@@ -598,7 +632,7 @@ void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry
       TSearchRec now;
       now.ModTime = int64_t(std::time(nullptr));
       entry.Date = FileDate(now);
-      FEntries.push_back(entry);
+      AppendEntry(entry);
     }
   });
   if (updateNeeded) UpdateFiles(List);
@@ -626,19 +660,24 @@ void TZLBArchive::UpdateFiles(std::vector<AnsiString> List) {
   Rewrite([&](TArchiveWriter& writer) {
     TOldArchive old;
     if (!FNew) old = OpenOldArchive();
+    // Each member takes the first list item with its key that no earlier member took.
+    struct TItems {
+      std::vector<size_t> Positions;
+      size_t Next = 0;
+    };
+    std::unordered_map<AnsiString, TItems> byKey;
+    for (size_t j = 0; j < List.size(); ++j) byKey[AnsiLowerCase(KeyOfFile(List[j]))].Positions.push_back(j);
     for (size_t i = 0; i < FEntries.size(); ++i) {
       TArchiveEntry& entry = FEntries[i];
-      AnsiString key = AnsiLowerCase(entry.Key());
-      auto it = std::find_if(List.begin(), List.end(),
-                             [&](const AnsiString& item) { return AnsiLowerCase(KeyOfFile(item)) == key; });
-      if (it == List.end()) {
+      auto it = byKey.find(AnsiLowerCase(entry.Key()));
+      if (it == byKey.end() || it->second.Next == it->second.Positions.size()) {
         CopyMember(old, writer, int(i), entry);
         continue;
       }
-      TStoreResult r = StoreMember(writer, *it, entry, false);
-      if (r == TStoreResult::TooLarge) ReportStoreProblem(r, *it);
+      const AnsiString& item = List[it->second.Positions[it->second.Next++]];
+      TStoreResult r = StoreMember(writer, item, entry, false);
+      if (r == TStoreResult::TooLarge) ReportStoreProblem(r, item);
       if (r != TStoreResult::Stored) Fail(MsgUnableToOpen(NativeToAnsi(FFileName)));
-      List.erase(it);
     }
     CheckOldUnchanged(old);
   });
@@ -660,22 +699,22 @@ void TZLBArchive::CopyMember(TOldArchive& old, TArchiveWriter& writer, int index
 
 void TZLBArchive::DeleteFiles(std::vector<AnsiString> List) {
   RequireOpen();
-  std::vector<AnsiString> keys;
+  // How many list items name each key: every item removes one member.
+  std::unordered_map<AnsiString, int> keys;
   for (const auto& item : List) {
     auto slash = item.rfind('\\');
     AnsiString dir = slash == AnsiString::npos ? AnsiString() : item.substr(0, slash + 1);
     auto colon = dir.find(':');
     if (colon != AnsiString::npos) dir.erase(0, colon + 1);
-    keys.push_back(AnsiLowerCase(dir + (slash == AnsiString::npos ? item : item.substr(slash + 1))));
+    ++keys[AnsiLowerCase(dir + (slash == AnsiString::npos ? item : item.substr(slash + 1)))];
   }
   // Work on a copy with the old indices, so that the stored bytes can be found.
   std::vector<TArchiveEntry> remaining;
   std::vector<int> oldIndex;
   for (size_t i = 0; i < FEntries.size(); ++i) {
-    AnsiString key = AnsiLowerCase(FEntries[i].Key());
-    auto it = std::find(keys.begin(), keys.end(), key);
-    if (it != keys.end()) {
-      keys.erase(it);
+    auto it = keys.find(AnsiLowerCase(FEntries[i].Key()));
+    if (it != keys.end() && it->second > 0) {
+      --it->second;
       ShowProgress("Deleting " + FEntries[i].Key(), 0);
       continue;
     }
@@ -688,6 +727,7 @@ void TZLBArchive::DeleteFiles(std::vector<AnsiString> List) {
     for (size_t j = 0; j < remaining.size(); ++j) CopyMember(old, writer, oldIndex[j], remaining[j]);
     CheckOldUnchanged(old);
     FEntries = remaining;
+    InvalidateIndex();
   });
 }
 
@@ -711,6 +751,7 @@ void TZLBArchive::RenameEntry(const AnsiString& OldKey, const AnsiString& NewNam
     }
     FEntries[size_t(index)].Name = name.substr(0, ArchiveStringMax);
     FEntries[size_t(index)].Path = dir.substr(0, ArchiveStringMax);
+    InvalidateIndex();
   });
 }
 

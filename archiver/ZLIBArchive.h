@@ -8,6 +8,7 @@
 
 #include "ArchiveCrcMap.h"
 #include "ArchiveFormat.h"
+#include "ArchiveKeyIndex.h"
 #include "FileSystem.h"
 
 #include <functional>
@@ -152,11 +153,20 @@ private:
   void SkipUnsafe(const AnsiString& key);
   std::vector<AnsiString> MatchingKeys(const AnsiString& mask);
   AnsiString PasswordEntryName() const;
+  // The key index follows FEntries: rebuilt on first use after the registry was
+  // replaced, extended as members are appended.
+  void InvalidateIndex();
+  void EnsureIndex();
+  void AppendEntry(const TArchiveEntry& entry);
+  int FirstWithKey(const AnsiString& lowerKey);
 
   AnsiString FFileName;  // native
   bool FNew = false;
   TArchiveTrailer FTrailer;
   std::vector<TArchiveEntry> FEntries;
+  TKeyIndex FKeyIndex;
+  std::vector<int> FPasswordEntries;  // members whose name begins with the marker
+  bool FIndexValid = false;
   // CRCs of the pieces of the open archive file, valid while it is FVersion.
   TCrcMap FCrcMap;
   TFileVersion FVersion;

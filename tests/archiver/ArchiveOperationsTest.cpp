@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "ArchiveKeyIndex.h"
 #include "SplitMerge.h"
 
 #include <csignal>
@@ -402,6 +403,24 @@ TEST(WildcardMatch, WholeKeysMatchIgnoringCaseWithStarAndQuestionMark) {
     EXPECT_EQ(TZLBArchive::WildcardMatch(c.text, c.pattern), c.expected) << c.text << " ~ " << c.pattern;
   EXPECT_FALSE(TZLBArchive::MatchesMask("\\dir\\moxarpwdX", "*"));
   EXPECT_FALSE(TZLBArchive::MatchesMask("a", "  "));
+}
+
+// The first member holding a key is the one found, however large the table grew.
+TEST(KeyIndex, FindsTheFirstMemberWithAKey) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 5000; ++i) keys.push_back("\\dir" + std::to_string(i % 5) + "\\f" + std::to_string(i % 2500));
+  auto keyOf = [&](int i) { return keys[size_t(i)]; };
+  TKeyIndex index;
+  EXPECT_EQ(index.Find("anything", keyOf), -1);
+  for (size_t i = 0; i < keys.size(); ++i) index.Add(keys[i], int(i), keyOf);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    int first = int(std::find(keys.begin(), keys.end(), keys[i]) - keys.begin());
+    ASSERT_EQ(index.Find(keys[i], keyOf), first) << keys[i];
+  }
+  EXPECT_EQ(index.Find(keys[2600], keyOf), 100) << "a later twin is not found";
+  EXPECT_EQ(index.Find("\\dir0\\f2500", keyOf), -1);
+  index.Clear();
+  EXPECT_EQ(index.Find(keys[0], keyOf), -1);
 }
 
 class SplitTest : public ArchiveTest {};
