@@ -108,25 +108,32 @@ void TZLBArchive::ExtractFile(const AnsiString& DestDir, const AnsiString& Key) 
 
   AnsiString base = Trim(DestDir);
   base = AbsolutePath(base.empty() ? AnsiString(".") : base);
-  if (!CreateDirectoryChain(base)) Fail(MsgNoDestination);
-  TFileHandle dir;
-  try {
-    dir = OpenDirectory(base);
-  } catch (const EInOutError&) {
-    Fail(MsgNoDestination);
-  }
   AnsiString target = base == "/" ? AnsiString() : base;
-  for (const auto& seg : segments) {
-    AnsiString native = AnsiToNative(seg);
-    TFileHandle sub;
-    switch (OpenSubDirectory(dir, native, true, sub)) {
-      case TSubDirectory::Opened: break;
-      case TSubDirectory::SymLink: SkipUnsafe(entry.Key()); return;
-      case TSubDirectory::Failed: Fail(MsgNoDestination);
+  for (const auto& seg : segments) target += "/" + AnsiToNative(seg);
+  // Members of one folder follow each other: the folder walked to for the last
+  // member serves the next one without a second walk.
+  TExtractDir& cached = FExtractDir;
+  if (!cached.Dir.IsOpen() || cached.Base != base || cached.Segments != segments) {
+    cached = TExtractDir{};
+    if (!CreateDirectoryChain(base)) Fail(MsgNoDestination);
+    TFileHandle dir;
+    try {
+      dir = OpenDirectory(base);
+    } catch (const EInOutError&) {
+      Fail(MsgNoDestination);
     }
-    dir = std::move(sub);
-    target += "/" + native;
+    for (const auto& seg : segments) {
+      TFileHandle sub;
+      switch (OpenSubDirectory(dir, AnsiToNative(seg), true, sub)) {
+        case TSubDirectory::Opened: break;
+        case TSubDirectory::SymLink: SkipUnsafe(entry.Key()); return;
+        case TSubDirectory::Failed: Fail(MsgNoDestination);
+      }
+      dir = std::move(sub);
+    }
+    cached = TExtractDir{base, segments, std::move(dir)};
   }
+  const TFileHandle& dir = cached.Dir;
   AnsiString nativeName = AnsiToNative(entry.Name);
   AnsiString fullName = target + "/" + nativeName;
 

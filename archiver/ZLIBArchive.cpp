@@ -49,7 +49,9 @@ int64_t InflateFrom(TFileHandle& file, int64_t inBytes, int64_t maxOut, size_t p
                     const std::function<void(const uint8_t*, size_t)>& sink) {
   TInflater inf;
   if (!inf.ok) throw EBadData("zlib");
-  std::vector<uint8_t> in(piece), out(piece);
+  // Small members get small buffers: large ones cost a fresh mapping each time.
+  std::vector<uint8_t> in(size_t(std::clamp<int64_t>(inBytes, 1, int64_t(piece)))),
+      out(size_t(std::clamp<int64_t>(maxOut + 1, 1, int64_t(piece))));
   int64_t inLeft = inBytes, produced = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
@@ -242,6 +244,8 @@ void TZLBArchive::CheckMemberRanges() {
 void TZLBArchive::CloseArchive() {
   FEntries.clear();
   InvalidateIndex();
+  FReadFile = TFileHandle();
+  FExtractDir = TExtractDir{};
   FTrailer = TArchiveTrailer{};
   FCrcMap.Clear();
   FVersion = TFileVersion{};
@@ -405,10 +409,12 @@ bool TZLBArchive::ReadMember(int Index, TByteSink& Target, bool checkCrc) {
   CheckMemberRange(Index);
   uint32_t crc = 0;
   try {
-    TFileHandle file = TFileHandle::OpenRead(FFileName);
+    // One handle serves every member read from the open archive.
+    if (!FReadFile.IsOpen()) FReadFile = TFileHandle::OpenRead(FFileName);
+    TFileHandle& file = FReadFile;
     file.Seek(e.Offset);
-    std::vector<uint8_t> in(CopyPiece), out(CopyPiece);
     if (e.Stored) {
+      std::vector<uint8_t> in(size_t(std::clamp<int64_t>(e.FileSize, 1, int64_t(CopyPiece))));
       int64_t left = e.FileSize;
       while (left > 0) {
         size_t piece = size_t(std::min<int64_t>(left, int64_t(in.size())));

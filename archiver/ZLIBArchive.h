@@ -167,6 +167,15 @@ private:
   TKeyIndex FKeyIndex;
   std::vector<int> FPasswordEntries;  // members whose name begins with the marker
   bool FIndexValid = false;
+  // The open archive for reading members, and the folder the last member went to
+  // (below which destination, by which stored folders), kept for the next member.
+  TFileHandle FReadFile;
+  struct TExtractDir {
+    AnsiString Base;
+    std::vector<AnsiString> Segments;
+    TFileHandle Dir;
+  };
+  TExtractDir FExtractDir;
   // CRCs of the pieces of the open archive file, valid while it is FVersion.
   TCrcMap FCrcMap;
   TFileVersion FVersion;
