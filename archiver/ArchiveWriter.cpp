@@ -192,20 +192,29 @@ void TArchiveWriter::StoreFile(TFileHandle& src, int64_t size, TFileCompressionL
   entry.Level = compressed ? uint8_t(level) : 0;
 }
 
-bool TArchiveWriter::CompressRegistry(const std::vector<uint8_t>& records, int zlibLevel) {
+// Records are encoded one at a time, so that the registry is never held whole.
+bool TArchiveWriter::CompressRegistry(const std::vector<TArchiveEntry>& entries, int zlibLevel) {
   TDeflater d(zlibLevel);
   if (!d.ok) return false;
   std::vector<uint8_t> out(BufferSize);
-  d.z.next_in = const_cast<Bytef*>(records.data());
-  d.z.avail_in = uInt(records.size());
-  int rc;
-  do {
-    d.z.next_out = out.data();
-    d.z.avail_out = uInt(out.size());
-    rc = deflate(&d.z, Z_FINISH);
-    if (rc == Z_STREAM_ERROR) return false;
-    Write(out.data(), out.size() - d.z.avail_out);
-  } while (rc != Z_STREAM_END);
+  for (size_t i = 0; i <= entries.size(); ++i) {
+    TEntryBytes record{};
+    int flush = Z_FINISH;
+    if (i < entries.size()) {
+      record = EncodeEntry(entries[i]);
+      d.z.next_in = record.data();
+      d.z.avail_in = uInt(record.size());
+      flush = Z_NO_FLUSH;
+    }
+    int rc;
+    do {
+      d.z.next_out = out.data();
+      d.z.avail_out = uInt(out.size());
+      rc = deflate(&d.z, flush);
+      if (rc == Z_STREAM_ERROR) return false;
+      Write(out.data(), out.size() - d.z.avail_out);
+    } while (flush == Z_FINISH ? rc != Z_STREAM_END : d.z.avail_in > 0 || d.z.avail_out == 0);
+  }
   return true;
 }
 
@@ -214,19 +223,16 @@ void TArchiveWriter::Finish(const std::vector<TArchiveEntry>& entries, TFileComp
   trailer.Count = int32_t(entries.size());
   trailer.RegistryOffset = int32_t(FPos);
   if (FPos > ArchiveSizeLimit) throw EInOutError("Archive too large", 27);
-  std::vector<uint8_t> records;
-  records.reserve(entries.size() * ArchiveEntrySize);
-  for (const auto& e : entries) {
-    auto b = EncodeEntry(e);
-    records.insert(records.end(), b.begin(), b.end());
-  }
   TMark start = Mark();
-  if (CompressRegistry(records, ZlibLevel(level))) {
+  if (CompressRegistry(entries, ZlibLevel(level))) {
     trailer.Compressed = 1;
     trailer.RegistryLength = int32_t(FPos - start.Position);
   } else {
     RewindTo(start);
-    Write(records.data(), records.size());
+    for (const auto& e : entries) {
+      auto b = EncodeEntry(e);
+      Write(b.data(), b.size());
+    }
     trailer.Compressed = 0;
     trailer.RegistryLength = 0;
   }

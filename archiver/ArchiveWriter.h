@@ -63,7 +63,7 @@ private:
   void CopyByReading(TFileHandle& src, int64_t offset, int64_t length);
   void StoreRaw(TFileHandle& src, int64_t size, uint32_t& fileCrc);
   bool TryCompress(TFileHandle& src, int64_t size, int zlibLevel, uint32_t& fileCrc);
-  bool CompressRegistry(const std::vector<uint8_t>& records, int zlibLevel);
+  bool CompressRegistry(const std::vector<TArchiveEntry>& entries, int zlibLevel);
 
   AnsiString FTargetName;  // in the folder of FPending
   TPendingFile FPending;

@@ -52,11 +52,30 @@ PY
 
 # About mb megabytes of system documentation, headers and programs.
 make_mixed_tree() {
-  local dest=$1 limit=$(($2 * 1024 * 1024))
-  mkdir -p "$dest"
-  (cd / && find usr/share/doc usr/include usr/bin usr/lib/x86_64-linux-gnu -type f -size -20M 2>/dev/null |
-     sort | awk -v limit="$limit" '{ cmd = "stat -c %s \"/" $0 "\""; cmd | getline s; close(cmd); total += s; if (total > limit) exit; print }' |
-     tar cf - -T - 2>/dev/null) | (cd "$dest" && tar xf -)
+  python3 - "$1" "$2" <<'PY'
+import os, shutil, sys
+dest, limit = sys.argv[1], int(sys.argv[2]) << 20
+total = 0
+for top in ("/usr/share/doc", "/usr/include", "/usr/bin", "/usr/lib/x86_64-linux-gnu"):
+    for d, dirs, files in os.walk(top):
+        dirs.sort()
+        for name in sorted(files):
+            src = os.path.join(d, name)
+            if os.path.islink(src) or not os.path.isfile(src):
+                continue
+            size = os.path.getsize(src)
+            if size > 20 << 20:
+                continue
+            target = os.path.join(dest, os.path.relpath(src, "/"))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            try:
+                shutil.copyfile(src, target)
+            except OSError:
+                continue
+            total += size
+            if total >= limit:
+                sys.exit(0)
+PY
 }
 
 # Adds and extracts one tree both ways; prints one line per operation.

@@ -113,6 +113,14 @@ TEST_F(ArchiveTest, MembersRoundTripAtEveryLevel) {
       EXPECT_TRUE(a.ExtractToStream(i, sink));
       EXPECT_EQ(sink.Data, original);
     }
+    // The registry is zlib's one stream of all records, however it was fed.
+    std::string records;
+    for (int i = 0; i < 3; ++i) {
+      auto b = EncodeEntry(a.GetFileEntry(i));
+      records.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    const TArchiveTrailer& t = a.Trailer();
+    EXPECT_EQ(bytes.substr(size_t(t.RegistryOffset), size_t(t.RegistryLength)), Deflate(records, c.zlibLevel));
     EXPECT_TRUE(Errors.empty());
   }
 }
