@@ -106,13 +106,15 @@ void TZLBArchive::ExtractFile(const AnsiString& DestDir, const AnsiString& Key) 
   std::vector<AnsiString> segments = Segments(relative);
   if (SubDirLowLevel >= 0 && int(segments.size()) > SubDirLowLevel) return;
 
-  AnsiString base = Trim(DestDir);
-  base = AbsolutePath(base.empty() ? AnsiString(".") : base);
+  AnsiString given = Trim(DestDir);
+  TExtractDir& cached = FExtractDir;
+  AnsiString base = cached.Dir.IsOpen() && cached.Given == given
+                        ? cached.Base
+                        : AbsolutePath(given.empty() ? AnsiString(".") : given);
   AnsiString target = base == "/" ? AnsiString() : base;
   for (const auto& seg : segments) target += "/" + AnsiToNative(seg);
   // Members of one folder follow each other: the folder walked to for the last
   // member serves the next one without a second walk.
-  TExtractDir& cached = FExtractDir;
   if (!cached.Dir.IsOpen() || cached.Base != base || cached.Segments != segments) {
     cached = TExtractDir{};
     if (!CreateDirectoryChain(base)) Fail(MsgNoDestination);
@@ -131,7 +133,7 @@ void TZLBArchive::ExtractFile(const AnsiString& DestDir, const AnsiString& Key) 
       }
       dir = std::move(sub);
     }
-    cached = TExtractDir{base, segments, std::move(dir)};
+    cached = TExtractDir{given, base, segments, std::move(dir)};
   }
   const TFileHandle& dir = cached.Dir;
   AnsiString nativeName = AnsiToNative(entry.Name);
@@ -168,7 +170,8 @@ void TZLBArchive::WriteMemberFile(int index, const TFileHandle& dir, const AnsiS
     TPendingFile pending(dir, ".MOX");
     TMemberFileSink sink(pending.File());
     ReadMember(index, sink, true);
-    pending.Commit(nativeName, DefaultFilePermissions(), false);
+    if (FNewFileMode < 0) FNewFileMode = DefaultFilePermissions();
+    pending.Commit(nativeName, FNewFileMode, false);
   } catch (const ETargetWriteError& e) {
     // A full disk or a size limit ends the extraction.
     Fail(MsgUnableToWrite(NativeToAnsi(fullName), e.what()));

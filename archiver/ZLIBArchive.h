@@ -171,11 +171,13 @@ private:
   // (below which destination, by which stored folders), kept for the next member.
   TFileHandle FReadFile;
   struct TExtractDir {
+    AnsiString Given;  // the destination as the caller named it
     AnsiString Base;
     std::vector<AnsiString> Segments;
     TFileHandle Dir;
   };
   TExtractDir FExtractDir;
+  int FNewFileMode = -1;  // permission bits of a new file under this process's umask
   // CRCs of the pieces of the open archive file, valid while it is FVersion.
   TCrcMap FCrcMap;
   TFileVersion FVersion;
