@@ -1,10 +1,9 @@
+// CRC maps of archive pieces and the version of the file they describe.
 #include "ArchiveCrcMap.h"
 
 #include "ArchiveFormat.h"
 
 #include <algorithm>
-
-#include <sys/stat.h>
 
 void TCrcMap::Append(int64_t length, uint32_t crc) { FPieces.push_back({End(), length, crc}); }
 
@@ -30,13 +29,13 @@ int64_t TCrcMap::WholePiecesFrom(int64_t offset, int64_t end) const {
 }
 
 TFileVersion TFileVersion::Of(const TFileHandle& file) {
-  struct stat st {};
-  if (fstat(file.Fd(), &st) != 0) return {};
+  TFileStatus st;
+  if (!StatusOf(file, st)) return {};
   TFileVersion v;
-  v.Device = uint64_t(st.st_dev);
-  v.Inode = uint64_t(st.st_ino);
-  v.Size = int64_t(st.st_size);
-  v.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  v.ChangedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  v.Device = st.Device;
+  v.Inode = st.Inode;
+  v.Size = st.Size;
+  v.ModifiedNs = st.ModifiedNs;
+  v.ChangedNs = st.ChangedNs;
   return v;
 }

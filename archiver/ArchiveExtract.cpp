@@ -6,13 +6,7 @@
 #include "ArchiveText.h"
 #include "CodePage.h"
 
-#include <cerrno>
-#include <random>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,27 +32,38 @@ bool HasParentSegment(const AnsiString& text) {
   return false;
 }
 
+// The system ends a name at a NUL byte, so "..<NUL>a" would act as ".."; no
+// control character belongs in a file name at all.
+bool HasControlCharacter(const AnsiString& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 32) return true;
+  return false;
+}
+
 bool IsSafeName(const AnsiString& name) {
   if (Trim(name).empty() || name == "." || name == "..") return false;
-  return name.find_first_of(AnsiString("/\\\0", 3)) == AnsiString::npos;
+  return name.find_first_of("/\\") == AnsiString::npos;
 }
+
+// A failing write is no fault of the archive: it must not pass for a corrupt member.
+class ETargetWriteError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // Writes into a file that no one else sees until it is complete.
 class TMemberFileSink : public TByteSink {
 public:
-  explicit TMemberFileSink(int fd) : FFd(fd) {}
-  // A failing write is no fault of the archive: it must not pass for a corrupt member.
+  explicit TMemberFileSink(TFileHandle& file) : FFile(file) {}
   void Write(const void* data, size_t length) override {
     try {
-      FFd.Write(data, length);
+      FFile.Write(data, length);
     } catch (const EInOutError& e) {
-      throw std::runtime_error(e.Message);
+      throw ETargetWriteError(e.Message);
     }
   }
-  TFileHandle& File() { return FFd; }
 
 private:
-  TFileHandle FFd;
+  TFileHandle& FFile;
 };
 
 }  // namespace
@@ -72,70 +77,77 @@ void TZLBArchive::SkipUnsafe(const AnsiString& key) {
 }
 
 void TZLBArchive::ExtractFile(const AnsiString& DestDir, const AnsiString& Key) {
-  int count = FileCount();
-  AnsiString wanted = LowerKey(Key);
-  int index = -1;
-  for (int i = 0; i < count && index < 0; ++i)
-    if (LowerKey(FEntries[size_t(i)].Key()) == wanted) index = i;
+  RequireOpen();
+  int index = FirstWithKey(LowerKey(Key));
   if (index < 0) Fail(MsgNotInArchive);
   const TArchiveEntry entry = FEntries[size_t(index)];
 
+  // The stored path keeps its letter case; only the folder search ignores it.
   AnsiString relative;
   if (ExtractWithPath) {
-    AnsiString p = LowerKey(entry.Path);
+    AnsiString p = entry.Path;
     if (!p.empty() && p.back() != '\\') p += '\\';
     AnsiString folder = LowerKey(Trim(ExtractBehindFoolder));
     if (!folder.empty()) {
       if (folder.back() != '\\') folder += '\\';
       if (folder.front() != '\\') folder.insert(folder.begin(), '\\');
-      auto pos = p.find(folder);
+      auto pos = LowerKey(p).find(folder);
       if (pos == AnsiString::npos) return;
       relative = p.substr(pos + folder.size() - 1);
     } else {
       relative = p;
     }
   }
-  if (HasParentSegment(entry.Path) || HasParentSegment(relative) || !IsSafeName(entry.Name)) {
+  if (HasParentSegment(entry.Path) || HasParentSegment(relative) || HasControlCharacter(entry.Path) ||
+      HasControlCharacter(entry.Name) || !IsSafeName(entry.Name)) {
     SkipUnsafe(entry.Key());
     return;
   }
   std::vector<AnsiString> segments = Segments(relative);
   if (SubDirLowLevel >= 0 && int(segments.size()) > SubDirLowLevel) return;
 
-  AnsiString base = Trim(DestDir);
-  base = AbsolutePath(base.empty() ? AnsiString(".") : base);
-  if (!CreateDirectoryChain(base)) Fail(MsgNoDestination);
-  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Fail(MsgNoDestination);
-  TFileHandle dir(fd);
+  AnsiString given = Trim(DestDir);
+  TExtractDir& cached = FExtractDir;
+  AnsiString base = cached.Dir.IsOpen() && cached.Given == given
+                        ? cached.Base
+                        : AbsolutePath(given.empty() ? AnsiString(".") : given);
   AnsiString target = base == "/" ? AnsiString() : base;
-  for (const auto& seg : segments) {
-    AnsiString native = AnsiToNative(seg);
-    if (::mkdirat(dir.Fd(), native.c_str(), 0777) != 0 && errno != EEXIST) Fail(MsgNoDestination);
-    int sub = ::openat(dir.Fd(), native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sub < 0) {
-      struct stat st {};
-      if (::fstatat(dir.Fd(), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        SkipUnsafe(entry.Key());
-        return;
-      }
+  for (const auto& seg : segments) target += "/" + AnsiToNative(seg);
+  // Members of one folder follow each other: the folder walked to for the last
+  // member serves the next one without a second walk.
+  if (!cached.Dir.IsOpen() || cached.Base != base || cached.Segments != segments) {
+    cached = TExtractDir{};
+    if (!CreateDirectoryChain(base)) Fail(MsgNoDestination);
+    TFileHandle dir;
+    try {
+      dir = OpenDirectory(base);
+    } catch (const EInOutError&) {
       Fail(MsgNoDestination);
     }
-    dir = TFileHandle(sub);
-    target += "/" + native;
+    for (const auto& seg : segments) {
+      TFileHandle sub;
+      switch (OpenSubDirectory(dir, AnsiToNative(seg), true, sub)) {
+        case TSubDirectory::Opened: break;
+        case TSubDirectory::SymLink: SkipUnsafe(entry.Key()); return;
+        case TSubDirectory::Failed: Fail(MsgNoDestination);
+      }
+      dir = std::move(sub);
+    }
+    cached = TExtractDir{given, base, segments, std::move(dir)};
   }
+  const TFileHandle& dir = cached.Dir;
   AnsiString nativeName = AnsiToNative(entry.Name);
   AnsiString fullName = target + "/" + nativeName;
 
-  struct stat st {};
-  bool exists = ::fstatat(dir.Fd(), nativeName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
+  TFileStatus st;
+  bool exists = EntryStatusAt(dir, nativeName, st);
+  if (exists && st.IsSymLink) {
     SkipUnsafe(entry.Key());
     return;
   }
   if (exists && RefreshSameOrOlder) {
     TSearchRec info;
-    info.ModTime = int64_t(st.st_mtim.tv_sec);
+    info.ModTime = st.ModTime;
     if (FileDate(info) > entry.Date) return;
   }
   bool write = true;
@@ -144,37 +156,26 @@ void TZLBArchive::ExtractFile(const AnsiString& DestDir, const AnsiString& Key) 
     OnReplaceFile(NativeToAnsi(fullName), write);
   }
   if (write) {
-    WriteMemberFile(index, dir.Fd(), nativeName, fullName);
+    WriteMemberFile(index, dir, nativeName, fullName);
     if (OnFileExtracted) OnFileExtracted(NativeToAnsi(fullName));
   }
   ShowProgress("Extracting " + NativeToAnsi(fullName), 0);
 }
 
-void TZLBArchive::WriteMemberFile(int index, int dirFd, const AnsiString& nativeName, const AnsiString& fullName) {
-  // The member goes to a hidden temporary name first; the existing file is replaced
-  // only when the member has been read completely and correctly.
-  std::random_device rd;
-  AnsiString tempName;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempName = ".MOX" + IntToHex(int64_t(rd()) & 0xFFFFFF, 6);
-    fd = ::openat(dirFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    Note(MsgUnableToOpen(NativeToAnsi(fullName)));
-    return;
-  }
-  TMemberFileSink sink(fd);
+void TZLBArchive::WriteMemberFile(int index, const TFileHandle& dir, const AnsiString& nativeName,
+                                  const AnsiString& fullName) {
+  // The member is written without a name first; the existing file is replaced only
+  // when the member has been read completely and its CRC is right.
   try {
-    ExtractToStream(index, sink);
-    sink.File().Close();
-  } catch (...) {
-    ::unlinkat(dirFd, tempName.c_str(), 0);
-    throw;
-  }
-  if (::renameat(dirFd, tempName.c_str(), dirFd, nativeName.c_str()) != 0) {
-    ::unlinkat(dirFd, tempName.c_str(), 0);
+    TPendingFile pending(dir, ".MOX");
+    TMemberFileSink sink(pending.File());
+    ReadMember(index, sink, true);
+    if (FNewFileMode < 0) FNewFileMode = DefaultFilePermissions();
+    pending.Commit(nativeName, FNewFileMode, false);
+  } catch (const ETargetWriteError& e) {
+    // A full disk or a size limit ends the extraction.
+    Fail(MsgUnableToWrite(NativeToAnsi(fullName), e.what()));
+  } catch (const EInOutError&) {
     Note(MsgUnableToOpen(NativeToAnsi(fullName)));
   }
 }

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <iostream>
 
-#include <unistd.h>
-
 namespace {
 
 bool IsPasswordName(const AnsiString& name) {
@@ -20,10 +18,7 @@ AnsiString NameOfKey(const AnsiString& key) {
   return slash == AnsiString::npos ? key : key.substr(slash + 1);
 }
 
-AnsiString CurrentDir() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? AnsiString(buf) : AnsiString(".");
-}
+AnsiString CurrentDir() { return CurrentDirectory(); }
 
 // A mask's directory made absolute, with doubled separators folded.
 AnsiString MaskDirectory(AnsiString dir) {
@@ -174,31 +169,8 @@ void TZLBArchive::AddMask(const AnsiString& Mask) {
   std::vector<AnsiString> list = Lines(FFileList);
   FFileList.clear();
 
-  AnsiString entryName = PasswordEntryName();
-  auto archiveSlash = FFileName.rfind('/');
-  AnsiString passwordFile =
-      (archiveSlash == AnsiString::npos ? AnsiString() : FFileName.substr(0, archiveSlash + 1)) +
-      AnsiToNative(entryName);
-  bool created = false;
-  if (FindEntry(entryName) < 0) {
-    try {
-      TFileHandle f = TFileHandle::Create(passwordFile);
-      f.Write(" \r\n", 3);
-      f.Close();
-      list.push_back(passwordFile);
-      created = true;
-    } catch (const EInOutError&) {
-      ConsoleLine(MsgFileCreation);
-      ++FFailures;
-    }
-  }
-  try {
-    AddFiles(list);
-  } catch (...) {
-    if (created) ::unlink(passwordFile.c_str());
-    throw;
-  }
-  if (created) ::unlink(passwordFile.c_str());
+  // The password entry is added from memory, never through a file of that name.
+  AddListed(list, FindEntry(PasswordEntryName()) < 0);
 }
 
 void TZLBArchive::ExtractMask(const AnsiString& ArchiveMask, const AnsiString& DestDir, const AnsiString& FileMask) {
@@ -212,6 +184,10 @@ void TZLBArchive::ExtractMask(const AnsiString& ArchiveMask, const AnsiString& D
     if (!GetFileInfo(name, info) || !info.IsRegular()) continue;
     OpenArchive(name);
     ++opened;
+    if (FileCount() == 0) {
+      Note(MsgNotAnArchive(NativeToAnsi(name)));
+      continue;
+    }
     if (!CheckPassword()) {
       ConsoleLine(MsgInvalidPassword + NativeToAnsi(name));
       ++FFailures;
@@ -298,7 +274,8 @@ void TZLBArchive::ShowProgress(const AnsiString& Msg, int Percentage) {
     FLastMessage.clear();
     return;
   }
-  if (Msg == "@PERCENT@" && Percentage < 0 && !FLastMessage.empty()) {
+  // A member that shrinks to less than 1 % shows " 0%": every added file ends its line.
+  if (Msg == "@PERCENT@" && Percentage <= 0 && !FLastMessage.empty()) {
     AnsiString tail = " ";
     while (FLastMessage.size() + tail.size() <= 73) tail += ".";
     tail += " " + IntToStr(-int64_t(Percentage)) + "%";

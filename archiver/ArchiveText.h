@@ -25,6 +25,18 @@ inline AnsiString MsgFileTooLarge(const AnsiString& name) {
   return "File too large for an archive, 2 GB or more (" + name + ")";
 }
 
+// A file that cannot be written (the archive being rebuilt or an extracted member),
+// with the system's reason.
+inline AnsiString MsgUnableToWrite(const AnsiString& name, const AnsiString& reason) {
+  return "Unable to write file (" + name + "): " + reason;
+}
+// Names on this system differ by letter case; the archive's keys do not.
+inline AnsiString MsgCaseTwin(const AnsiString& name) {
+  return "Name differs from a member only in letter case, not added (" + name + ")";
+}
+// A file without any registry record (an empty file, say) holds no archive.
+inline AnsiString MsgNotAnArchive(const AnsiString& name) { return "Not an archive: " + name; }
+
 // Native file names are UTF-8; the archive and the console texts are ANSI.
 AnsiString NativeToAnsi(const AnsiString& native);
 AnsiString AnsiToNative(const AnsiString& ansi);

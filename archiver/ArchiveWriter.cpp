@@ -1,13 +1,11 @@
+// The archive writer: member data, registry and trailer into a new file that
+// takes the archive's name only when it is complete.
 #include "ArchiveWriter.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -22,6 +20,11 @@ AnsiString FolderOf(const AnsiString& file) {
   return slash == 0 ? AnsiString("/") : file.substr(0, slash);
 }
 
+AnsiString NameOf(const AnsiString& file) {
+  auto slash = file.rfind('/');
+  return slash == AnsiString::npos ? file : file.substr(slash + 1);
+}
+
 // zlib state that ends itself.
 struct TDeflater {
   z_stream z{};
@@ -34,16 +37,10 @@ struct TDeflater {
 
 }  // namespace
 
-TArchiveWriter::TArchiveWriter(const AnsiString& archiveName) {
-  FTempName = CreateTempFile(FolderOf(archiveName), "MOX", FFile);
+TArchiveWriter::TArchiveWriter(const AnsiString& archiveName)
+    : FTargetName(NameOf(archiveName)), FPending(OpenDirectory(FolderOf(archiveName)), "MOX"),
+      FFile(FPending.File()) {
   FBuffer.reserve(BufferSize);
-}
-
-TArchiveWriter::~TArchiveWriter() {
-  if (!FCommitted) {
-    FFile = TFileHandle();
-    ::unlink(FTempName.c_str());
-  }
 }
 
 void TArchiveWriter::Flush() {
@@ -117,20 +114,7 @@ void TArchiveWriter::CopyFrom(TFileHandle& src, int64_t offset, int64_t length, 
 // False when the file system cannot copy between these files; nothing is written then.
 bool TArchiveWriter::CopyInKernel(TFileHandle& src, int64_t offset, int64_t length) {
   Flush();
-  loff_t from = offset;
-  int64_t left = length;
-  while (left > 0) {
-    ssize_t n = ::copy_file_range(src.Fd(), &from, FFile.Fd(), nullptr, size_t(std::min<int64_t>(left, 1 << 30)), 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
-      if (unsupported && left == length) return false;
-      throw EInOutError("Copy error", errno);
-    }
-    if (n == 0) throw EInOutError("Read beyond end of file", 38);
-    left -= n;
-  }
-  return true;
+  return CopyFileRangeInKernel(src, offset, FFile, length);
 }
 
 void TArchiveWriter::CopyByReading(TFileHandle& src, int64_t offset, int64_t length) {
@@ -208,20 +192,29 @@ void TArchiveWriter::StoreFile(TFileHandle& src, int64_t size, TFileCompressionL
   entry.Level = compressed ? uint8_t(level) : 0;
 }
 
-bool TArchiveWriter::CompressRegistry(const std::vector<uint8_t>& records, int zlibLevel) {
+// Records are encoded one at a time, so that the registry is never held whole.
+bool TArchiveWriter::CompressRegistry(const std::vector<TArchiveEntry>& entries, int zlibLevel) {
   TDeflater d(zlibLevel);
   if (!d.ok) return false;
   std::vector<uint8_t> out(BufferSize);
-  d.z.next_in = const_cast<Bytef*>(records.data());
-  d.z.avail_in = uInt(records.size());
-  int rc;
-  do {
-    d.z.next_out = out.data();
-    d.z.avail_out = uInt(out.size());
-    rc = deflate(&d.z, Z_FINISH);
-    if (rc == Z_STREAM_ERROR) return false;
-    Write(out.data(), out.size() - d.z.avail_out);
-  } while (rc != Z_STREAM_END);
+  for (size_t i = 0; i <= entries.size(); ++i) {
+    TEntryBytes record{};
+    int flush = Z_FINISH;
+    if (i < entries.size()) {
+      record = EncodeEntry(entries[i]);
+      d.z.next_in = record.data();
+      d.z.avail_in = uInt(record.size());
+      flush = Z_NO_FLUSH;
+    }
+    int rc;
+    do {
+      d.z.next_out = out.data();
+      d.z.avail_out = uInt(out.size());
+      rc = deflate(&d.z, flush);
+      if (rc == Z_STREAM_ERROR) return false;
+      Write(out.data(), out.size() - d.z.avail_out);
+    } while (flush == Z_FINISH ? rc != Z_STREAM_END : d.z.avail_in > 0 || d.z.avail_out == 0);
+  }
   return true;
 }
 
@@ -230,19 +223,16 @@ void TArchiveWriter::Finish(const std::vector<TArchiveEntry>& entries, TFileComp
   trailer.Count = int32_t(entries.size());
   trailer.RegistryOffset = int32_t(FPos);
   if (FPos > ArchiveSizeLimit) throw EInOutError("Archive too large", 27);
-  std::vector<uint8_t> records;
-  records.reserve(entries.size() * ArchiveEntrySize);
-  for (const auto& e : entries) {
-    auto b = EncodeEntry(e);
-    records.insert(records.end(), b.begin(), b.end());
-  }
   TMark start = Mark();
-  if (CompressRegistry(records, ZlibLevel(level))) {
+  if (CompressRegistry(entries, ZlibLevel(level))) {
     trailer.Compressed = 1;
     trailer.RegistryLength = int32_t(FPos - start.Position);
   } else {
     RewindTo(start);
-    Write(records.data(), records.size());
+    for (const auto& e : entries) {
+      auto b = EncodeEntry(e);
+      Write(b.data(), b.size());
+    }
     trailer.Compressed = 0;
     trailer.RegistryLength = 0;
   }
@@ -254,9 +244,4 @@ void TArchiveWriter::Finish(const std::vector<TArchiveEntry>& entries, TFileComp
   Flush();
 }
 
-void TArchiveWriter::Commit(const AnsiString& target, int permissions) {
-  if (fchmod(FFile.Fd(), mode_t(permissions)) != 0) throw EInOutError("Cannot set permissions", errno);
-  FFile.Close();
-  ReplaceFile(FTempName, target);
-  FCommitted = true;
-}
+void TArchiveWriter::Commit(int permissions) { FPending.Commit(FTargetName, permissions, true); }

@@ -28,15 +28,14 @@ public:
     size_t Pieces = 0;
   };
 
-  // Creates the temporary file "MOX……" in the folder of archiveName.
+  // Creates the new file, without a name, in the folder of archiveName.
   explicit TArchiveWriter(const AnsiString& archiveName);
-  // Removes the temporary file unless Commit succeeded.
-  ~TArchiveWriter();
+  // Nothing stays of the new file unless Commit succeeded.
+  ~TArchiveWriter() = default;
   TArchiveWriter(const TArchiveWriter&) = delete;
   TArchiveWriter& operator=(const TArchiveWriter&) = delete;
 
   int64_t Position() const { return FPos; }
-  const AnsiString& TempName() const { return FTempName; }
 
   void Write(const void* data, size_t length);
   // Appends length bytes of src starting at offset. Whole pieces of known (the CRC
@@ -51,8 +50,9 @@ public:
 
   // Writes registry and trailer. The data reach the disk in Commit.
   void Finish(const std::vector<TArchiveEntry>& entries, TFileCompressionLevel level);
-  // Replaces target with the finished file, which gets the given permission bits.
-  void Commit(const AnsiString& target, int permissions);
+  // Replaces the archive with the finished file, which gets the given permission
+  // bits; the data reach the disk before the name does.
+  void Commit(int permissions);
   // The finished file's size, trailer and CRC map.
   TWrittenArchive Written() const { return {FMap, FPos, FTrailer}; }
 
@@ -63,10 +63,11 @@ private:
   void CopyByReading(TFileHandle& src, int64_t offset, int64_t length);
   void StoreRaw(TFileHandle& src, int64_t size, uint32_t& fileCrc);
   bool TryCompress(TFileHandle& src, int64_t size, int zlibLevel, uint32_t& fileCrc);
-  bool CompressRegistry(const std::vector<uint8_t>& records, int zlibLevel);
+  bool CompressRegistry(const std::vector<TArchiveEntry>& entries, int zlibLevel);
 
-  AnsiString FTempName;
-  TFileHandle FFile;
+  AnsiString FTargetName;  // in the folder of FPending
+  TPendingFile FPending;
+  TFileHandle& FFile;
   std::vector<uint8_t> FBuffer;
   int64_t FPos = 0;
   // Closed pieces of the file, and the CRC of the open piece from FPieceStart on.
@@ -74,5 +75,4 @@ private:
   int64_t FPieceStart = 0;
   uint32_t FPieceCrc = 0;
   TTrailerBytes FTrailer{};
-  bool FCommitted = false;
 };

@@ -1,12 +1,12 @@
+// The moxar command line: parameters, switches and the one command of a run.
 #include "MoxarCommandLine.h"
 
 #include "ArchiveText.h"
+#include "CodePage.h"
 #include "SplitMerge.h"
 #include "ZLIBArchive.h"
 
 #include <ostream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -32,10 +32,7 @@ struct TRun {
   AnsiString File1, File2;
 };
 
-AnsiString CurrentDir() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? AnsiString(buf) : AnsiString(".");
-}
+AnsiString CurrentDir() { return CurrentDirectory(); }
 
 // Masks and keys may be typed with either separator.
 AnsiString ToNative(AnsiString s) {
@@ -177,13 +174,14 @@ void RunCommand(TZLBArchive& archive, const TRun& run) {
       archive.ExtractMask(run.Archive, dest, ToKey(LowerCase(run.File1)));
       break;
     case 'l': break;
-    case 'r': archive.RenameEntry(ToKey(LowerCase(run.File1)), ToKey(LowerCase(run.File2))); break;
+    // The new name keeps its letter case, as every name does on this system.
+    case 'r': archive.RenameEntry(ToKey(LowerCase(run.File1)), ToKey(run.File2)); break;
     case 'u': archive.UpdateMask(ToKey(LowerCase(run.File1))); break;
     default: break;
   }
 }
 
-int RunArchiveCommand(const TRun& run, std::ostream& out, bool failed) {
+int RunArchiveCommand(const TRun& run, std::ostream& out, std::ostream& err, bool failed) {
   char cmd = run.Command;
   bool extract = cmd == 'e' || cmd == 'x';
   if (ReadSplitCount(run.Archive) > 0) {
@@ -192,6 +190,7 @@ int RunArchiveCommand(const TRun& run, std::ostream& out, bool failed) {
   }
   TZLBArchive archive;
   archive.Console = &out;
+  archive.OnErrorLogged = [&err](const AnsiString& msg) { err << AnsiToUtf8(msg) << '\n' << std::flush; };
   if (run.Archive.empty()) {
     WriteLine(out, MsgInvalidArchiveName);
     return MoxarExitFailure;
@@ -209,7 +208,12 @@ int RunArchiveCommand(const TRun& run, std::ostream& out, bool failed) {
   }
   TSwitches switches = ParseSwitches(run.Switches);
   ApplySettings(archive, switches);
-  if (!archive.IsNew() && !extract && !archive.CheckPassword()) {
+  bool opened = !archive.ArchiveFileName().empty() && !archive.IsNew();
+  if (opened && !extract && archive.FileCount() == 0) {
+    WriteLine(err, MsgNotAnArchive(run.Archive));
+    failed = true;
+    if (!switches.ContinueAfterWrongPassword) return MoxarExitFailure;
+  } else if (!archive.IsNew() && !extract && !archive.CheckPassword()) {
     WriteLine(out, MsgInvalidPassword + run.Archive);
     failed = true;
     if (!switches.ContinueAfterWrongPassword) return MoxarExitFailure;
@@ -279,7 +283,7 @@ const std::vector<AnsiString>& MoxarUsage() {
   return lines;
 }
 
-int RunMoxar(const std::vector<AnsiString>& args, std::ostream& out) {
+int RunMoxar(const std::vector<AnsiString>& args, std::ostream& out, std::ostream& err) {
   if (args.size() < 2) {
     for (const auto& line : MoxarUsage()) WriteLine(out, line);
     return (args.size() == 1 && args[0] == "--help") ? MoxarExitSuccess : MoxarExitUsage;
@@ -296,14 +300,15 @@ int RunMoxar(const std::vector<AnsiString>& args, std::ostream& out) {
     if (!ReadParameters(args, run, out)) return MoxarExitFailure;
     if (run.Destination == ".") run.Destination = CurrentDir();
     if (run.Command == 'm' || run.Command == 's') return RunSplitOrMerge(run, out);
-    return RunArchiveCommand(run, out, failed);
+    return RunArchiveCommand(run, out, err, failed);
   } catch (const EArchiveError&) {
     // Already reported through the component's error path.
     return MoxarExitFailure;
   } catch (const EConvertError& e) {
     WriteLine(out, e.Message);
     return MoxarExitUsage;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    WriteLine(err, e.what());
     return MoxarExitFailure;
   }
 }

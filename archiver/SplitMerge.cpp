@@ -1,12 +1,12 @@
+// Split and merge of plain files; a merge builds the joined file aside and
+// replaces the first part only when every part has been read.
 #include "SplitMerge.h"
 
+#include "ArchiveFormat.h"
 #include "FileSystem.h"
 
 #include <ostream>
 #include <vector>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -30,6 +30,36 @@ void CopyRest(TFileHandle& from, TFileHandle& to, std::vector<uint8_t>& buf) {
   while (size_t n = from.Read(buf.data(), buf.size())) to.Write(buf.data(), n);
 }
 
+AnsiString FolderOf(const AnsiString& file) {
+  auto slash = file.rfind('/');
+  if (slash == AnsiString::npos) return ".";
+  return slash == 0 ? AnsiString("/") : file.substr(0, slash);
+}
+
+AnsiString NameOf(const AnsiString& file) {
+  auto slash = file.rfind('/');
+  return slash == AnsiString::npos ? file : file.substr(slash + 1);
+}
+
+// An archive whose first member happens to begin with a split header is still an
+// archive: its trailer CRC checks out, which a first part's cannot (the header
+// is not part of the archive the part was cut from).
+bool HasArchiveTrailer(TFileHandle& f) {
+  int64_t size = f.Size();
+  if (size < int64_t(ArchiveTrailerSize)) return false;
+  std::vector<uint8_t> buf(CopyPiece);
+  uint32_t crc = 0;
+  f.Seek(0);
+  for (int64_t left = size - int64_t(ArchiveTrailerSize); left > 0;) {
+    size_t n = size_t(std::min<int64_t>(left, int64_t(buf.size())));
+    f.ReadExact(buf.data(), n);
+    crc = UpdateCRC32(crc, buf.data(), n);
+    left -= int64_t(n);
+  }
+  f.ReadExact(buf.data(), ArchiveTrailerSize);
+  return DecodeTrailer(buf.data()).CRC == crc;
+}
+
 }  // namespace
 
 int ReadSplitCount(const AnsiString& file) {
@@ -37,8 +67,9 @@ int ReadSplitCount(const AnsiString& file) {
   TSearchRec info;
   if (!GetFileInfo(file, info) || !info.IsRegular() || info.Size < int64_t(SplitHeaderSize)) return 0;
   char head[SplitHeaderSize];
+  TFileHandle f;
   try {
-    TFileHandle f = TFileHandle::OpenRead(file);
+    f = TFileHandle::OpenRead(file);
     f.ReadExact(head, sizeof head);
   } catch (const EInOutError&) {
     return 0;
@@ -50,7 +81,12 @@ int ReadSplitCount(const AnsiString& file) {
   auto close = text.find(')', open);
   if (close == AnsiString::npos) return 0;
   int32_t count = 0;
-  if (!TryStrToInt(text.substr(open + 1, close - open - 1), count)) return 0;
+  if (!TryStrToInt(text.substr(open + 1, close - open - 1), count) || count <= 0) return 0;
+  try {
+    if (HasArchiveTrailer(f)) return 0;
+  } catch (const EInOutError&) {
+    return 0;
+  }
   return count;
 }
 
@@ -96,7 +132,7 @@ bool SplitFile(const AnsiString& file, int64_t partSize, std::ostream& out) {
       part.Close();
     }
   } catch (const EInOutError& e) {
-    for (int64_t k = 0; k < written; ++k) ::unlink(PartName(file, k).c_str());
+    for (int64_t k = 0; k < written; ++k) RemoveFile(PartName(file, k));
     out << "Split error " << file << ": " << e.Message << '\n';
     return false;
   }
@@ -104,7 +140,7 @@ bool SplitFile(const AnsiString& file, int64_t partSize, std::ostream& out) {
   try {
     ReplaceFile(PartName(file, 0), file);
   } catch (const EInOutError& e) {
-    for (int64_t k = 0; k < written; ++k) ::unlink(PartName(file, k).c_str());
+    for (int64_t k = 0; k < written; ++k) RemoveFile(PartName(file, k));
     out << "Split error " << file << ": " << e.Message << '\n';
     return false;
   }
@@ -122,37 +158,32 @@ bool MergeFile(const AnsiString& file, std::ostream& out) {
   int count = ReadSplitCount(file);
   if (count <= 0) return true;
   out << "Begin Merging " << file << "     " << count << " files" << '\n';
-  AnsiString first = PartName(file, 0);
-  if (::rename(file.c_str(), first.c_str()) != 0) {
-    out << "Merge error " << file << '\n';
-    return false;
-  }
+  // The joined file has no name until every part was read; nothing is replaced or
+  // deleted before.
   int64_t found = 0;
-  bool writeFailed = false;
   try {
-    TFileHandle whole = TFileHandle::Create(file);
+    TPendingFile whole(OpenDirectory(FolderOf(file)), ".MOX");
     std::vector<uint8_t> buf(CopyPiece);
     for (int64_t k = 0;; ++k) {
+      AnsiString name = k == 0 ? file : PartName(file, k);
       TSearchRec partInfo;
-      if (!GetFileInfo(PartName(file, k), partInfo) || !partInfo.IsRegular()) break;
-      TFileHandle part = TFileHandle::OpenRead(PartName(file, k));
+      if (!GetFileInfo(name, partInfo) || !partInfo.IsRegular()) break;
+      TFileHandle part = TFileHandle::OpenRead(name);
       if (k == 0) part.Seek(int64_t(SplitHeaderSize));
-      CopyRest(part, whole, buf);
+      CopyRest(part, whole.File(), buf);
       ++found;
     }
-    whole.Sync();
-    whole.Close();
+    if (found < count) {
+      out << "Error, split files count" << '\n';
+      return false;
+    }
+    int mode = FilePermissions(file);
+    whole.Commit(NameOf(file), mode < 0 ? DefaultFilePermissions() : mode, true);
   } catch (const EInOutError& e) {
     out << "Merge error " << file << ": " << e.Message << '\n';
-    writeFailed = true;
-  }
-  if (writeFailed || found < count) {
-    if (!writeFailed) out << "Error, split files count" << '\n';
-    ::unlink(file.c_str());
-    ::rename(first.c_str(), file.c_str());
     return false;
   }
-  for (int64_t k = 0; k <= count; ++k) ::unlink(PartName(file, k).c_str());
+  for (int64_t k = 1; k <= count; ++k) RemoveFile(PartName(file, k));
   out << "End   Merging " << file << "     " << found << " files" << '\n';
   return true;
 }

@@ -1,13 +1,18 @@
+// The archive component: opening and validating archives, the registry, reading
+// members and rebuilding the archive file for every change.
 #include "ZLIBArchive.h"
 
 #include "ArchiveText.h"
 #include "ArchiveWriter.h"
 #include "CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <iostream>
+#include <unordered_map>
 
 #include <zlib.h>
 
@@ -18,6 +23,12 @@ constexpr size_t CopyPiece = 256 * 1024;
 // Deflate cannot expand data by more than this factor; a registry claiming more
 // records than its stream could hold is refused before anything is read.
 constexpr int64_t MaxInflateRatio = 1032;
+// The registry in memory stays below this, whatever an archive claims; an archive
+// needing more (about a million members) is refused as unreadable.
+constexpr int64_t RegistryMemoryLimit = 96 << 20;
+
+// Heap bytes a string of the registry takes besides its own object.
+int64_t HeapBytes(const AnsiString& s) { return s.size() > 15 ? int64_t(s.size()) + 17 : 0; }
 
 struct TInflater {
   z_stream z{};
@@ -38,7 +49,9 @@ int64_t InflateFrom(TFileHandle& file, int64_t inBytes, int64_t maxOut, size_t p
                     const std::function<void(const uint8_t*, size_t)>& sink) {
   TInflater inf;
   if (!inf.ok) throw EBadData("zlib");
-  std::vector<uint8_t> in(piece), out(piece);
+  // Small members get small buffers: large ones cost a fresh mapping each time.
+  std::vector<uint8_t> in(size_t(std::clamp<int64_t>(inBytes, 1, int64_t(piece)))),
+      out(size_t(std::clamp<int64_t>(maxOut + 1, 1, int64_t(piece))));
   int64_t inLeft = inBytes, produced = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
@@ -147,19 +160,29 @@ void TZLBArchive::LoadRegistry(const AnsiString& FileName, TFileHandle& file, in
                                const TArchiveTrailer& trailer) {
   FTrailer = trailer;
   FEntries.clear();
+  InvalidateIndex();
   if (size > 0) {
     try {
       ReadRegistry(file, size);
     } catch (const Exception&) {
-      FEntries.clear();
+      FEntries = std::vector<TArchiveEntry>();
       FTrailer = TArchiveTrailer{};
       Fail(MsgRegistryUnreadable);
+    }
+    try {
+      CheckMemberRanges();
+    } catch (const EArchiveError&) {
+      FEntries = std::vector<TArchiveEntry>();
+      FTrailer = TArchiveTrailer{};
+      throw;
     }
   }
   FFileName = FileName;
   FNew = false;
 }
 
+// Records are decoded as the registry is read, so that only the decoded entries,
+// never the whole registry, are held in memory.
 void TZLBArchive::ReadRegistry(TFileHandle& file, int64_t fileSize) {
   const TArchiveTrailer& t = FTrailer;
   int64_t available = fileSize - int64_t(ArchiveTrailerSize) - t.RegistryOffset;
@@ -167,24 +190,62 @@ void TZLBArchive::ReadRegistry(TFileHandle& file, int64_t fileSize) {
   int64_t wanted = int64_t(t.Count) * int64_t(ArchiveEntrySize);
   bool compressed = t.Compressed == 1;
   if (compressed ? wanted > available * MaxInflateRatio + 1024 : wanted != available) throw EBadData("size");
-  file.Seek(t.RegistryOffset);
-  std::vector<uint8_t> records;
-  if (!compressed) {
-    records.resize(size_t(wanted));
-    file.ReadExact(records.data(), records.size());
-  } else {
-    records.reserve(size_t(std::min<int64_t>(wanted, 1 << 20)));
-    InflateFrom(file, available, wanted, ReadPiece, [&](const uint8_t* data, size_t size) {
-      records.insert(records.end(), data, data + size);
-    });
-    if (int64_t(records.size()) != wanted) throw EBadData("count");
-  }
+  if (int64_t(t.Count) * int64_t(sizeof(TArchiveEntry)) > RegistryMemoryLimit) throw EBadData("too many");
   FEntries.reserve(size_t(t.Count));
-  for (size_t i = 0; i < records.size(); i += ArchiveEntrySize) FEntries.push_back(DecodeEntry(&records[i]));
+  int64_t memory = int64_t(t.Count) * int64_t(sizeof(TArchiveEntry));
+  TEntryBytes record{};
+  size_t filled = 0;
+  auto decode = [&](const uint8_t* data, size_t size) {
+    while (size > 0) {
+      size_t n = std::min(size, record.size() - filled);
+      std::copy(data, data + n, record.begin() + std::ptrdiff_t(filled));
+      filled += n;
+      data += n;
+      size -= n;
+      if (filled < record.size()) break;
+      filled = 0;
+      if (FEntries.size() == size_t(t.Count)) throw EBadData("count");
+      FEntries.push_back(DecodeEntry(record.data()));
+      memory += HeapBytes(FEntries.back().Name) + HeapBytes(FEntries.back().Path);
+      if (memory > RegistryMemoryLimit) throw EBadData("memory");
+    }
+  };
+  file.Seek(t.RegistryOffset);
+  if (!compressed) {
+    std::vector<uint8_t> piece(CopyPiece);
+    for (int64_t left = wanted; left > 0;) {
+      size_t n = size_t(std::min<int64_t>(left, int64_t(piece.size())));
+      file.ReadExact(piece.data(), n);
+      decode(piece.data(), n);
+      left -= int64_t(n);
+    }
+  } else {
+    InflateFrom(file, available, wanted, ReadPiece, decode);
+  }
+  if (filled != 0 || FEntries.size() != size_t(t.Count)) throw EBadData("count");
+}
+
+// Members written by this system lie back to back before the registry. Ranges that
+// overlap would let a small archive expand any number of times; ranges beyond the
+// data area are not part of it.
+void TZLBArchive::CheckMemberRanges() {
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  ranges.reserve(FEntries.size());
+  for (const auto& e : FEntries) {
+    if (e.Offset < 0 || e.StoredSize < 0 || int64_t(e.Offset) + e.StoredSize > FTrailer.RegistryOffset)
+      Fail(MsgCorrupted);
+    if (e.StoredSize > 0) ranges.emplace_back(e.Offset, int64_t(e.Offset) + e.StoredSize);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t i = 1; i < ranges.size(); ++i)
+    if (ranges[i].first < ranges[i - 1].second) Fail(MsgCorrupted);
 }
 
 void TZLBArchive::CloseArchive() {
   FEntries.clear();
+  InvalidateIndex();
+  FReadFile = TFileHandle();
+  FExtractDir = TExtractDir{};
   FTrailer = TArchiveTrailer{};
   FCrcMap.Clear();
   FVersion = TFileVersion{};
@@ -253,7 +314,7 @@ TArchiveEntry TZLBArchive::GetFileEntry(int Index) {
 }
 
 int TZLBArchive::FindEntry(const AnsiString& Key) {
-  int count = FileCount();
+  RequireOpen();
   auto slash = Key.rfind('\\');
   AnsiString dir = slash == AnsiString::npos ? AnsiString() : Key.substr(0, slash + 1);
   AnsiString name = slash == AnsiString::npos ? Key : Key.substr(slash + 1);
@@ -267,14 +328,43 @@ int TZLBArchive::FindEntry(const AnsiString& Key) {
   AnsiString k = AnsiLowerCase(dir + name);
   auto marker = k.find(PasswordMarker);
   if (marker != AnsiString::npos) {
+    EnsureIndex();
     AnsiString wanted = k.substr(marker, 200);
-    for (int i = 0; i < count; ++i)
+    for (int i : FPasswordEntries)
       if (AnsiLowerCase(FEntries[size_t(i)].Name) == wanted) return i;
     return -1;
   }
-  for (int i = 0; i < count; ++i)
-    if (AnsiLowerCase(FEntries[size_t(i)].Key()) == k) return i;
-  return -1;
+  return FirstWithKey(k);
+}
+
+void TZLBArchive::InvalidateIndex() {
+  FIndexValid = false;
+  FKeyIndex.Clear();
+  FPasswordEntries.clear();
+}
+
+void TZLBArchive::EnsureIndex() {
+  if (FIndexValid) return;
+  FIndexValid = true;
+  auto keyOf = [this](int i) { return AnsiLowerCase(FEntries[size_t(i)].Key()); };
+  for (size_t i = 0; i < FEntries.size(); ++i) {
+    FKeyIndex.Add(keyOf(int(i)), int(i), keyOf);
+    if (AnsiLowerCase(FEntries[i].Name.substr(0, PasswordMarker.size())) == PasswordMarker)
+      FPasswordEntries.push_back(int(i));
+  }
+}
+
+void TZLBArchive::AppendEntry(const TArchiveEntry& entry) {
+  FEntries.push_back(entry);
+  if (!FIndexValid) return;
+  int i = int(FEntries.size() - 1);
+  FKeyIndex.Add(AnsiLowerCase(entry.Key()), i, [this](int j) { return AnsiLowerCase(FEntries[size_t(j)].Key()); });
+  if (AnsiLowerCase(entry.Name.substr(0, PasswordMarker.size())) == PasswordMarker) FPasswordEntries.push_back(i);
+}
+
+int TZLBArchive::FirstWithKey(const AnsiString& lowerKey) {
+  EnsureIndex();
+  return FKeyIndex.Find(lowerKey, [this](int i) { return AnsiLowerCase(FEntries[size_t(i)].Key()); });
 }
 
 AnsiString TZLBArchive::PasswordEntryName() const { return PasswordMarker + Trim(Password); }
@@ -310,25 +400,32 @@ void TZLBArchive::CheckMemberRange(int index) {
 }
 
 bool TZLBArchive::ExtractToStream(int Index, TByteSink& Target) {
+  GetFileEntry(Index);
+  return ReadMember(Index, Target, CheckCRC);
+}
+
+bool TZLBArchive::ReadMember(int Index, TByteSink& Target, bool checkCrc) {
   TArchiveEntry e = GetFileEntry(Index);
   CheckMemberRange(Index);
   uint32_t crc = 0;
   try {
-    TFileHandle file = TFileHandle::OpenRead(FFileName);
+    // One handle serves every member read from the open archive.
+    if (!FReadFile.IsOpen()) FReadFile = TFileHandle::OpenRead(FFileName);
+    TFileHandle& file = FReadFile;
     file.Seek(e.Offset);
-    std::vector<uint8_t> in(CopyPiece), out(CopyPiece);
     if (e.Stored) {
+      std::vector<uint8_t> in(size_t(std::clamp<int64_t>(e.FileSize, 1, int64_t(CopyPiece))));
       int64_t left = e.FileSize;
       while (left > 0) {
         size_t piece = size_t(std::min<int64_t>(left, int64_t(in.size())));
         file.ReadExact(in.data(), piece);
-        if (CheckCRC) crc = UpdateCRC32(crc, in.data(), piece);
+        if (checkCrc) crc = UpdateCRC32(crc, in.data(), piece);
         Target.Write(in.data(), piece);
         left -= int64_t(piece);
       }
     } else {
       int64_t written = InflateFrom(file, e.StoredSize, e.FileSize, CopyPiece, [&](const uint8_t* data, size_t size) {
-        if (CheckCRC) crc = UpdateCRC32(crc, data, size);
+        if (checkCrc) crc = UpdateCRC32(crc, data, size);
         Target.Write(data, size);
       });
       if (written != e.FileSize) throw EBadData("count");
@@ -338,7 +435,7 @@ bool TZLBArchive::ExtractToStream(int Index, TByteSink& Target) {
   } catch (const Exception&) {
     Fail(MsgFileCorrupt(Index));
   }
-  if (CheckCRC && crc != e.CRC) Fail(MsgFileFailedCRC(Index));
+  if (checkCrc && crc != e.CRC) Fail(MsgFileFailedCRC(Index));
   return true;
 }
 
@@ -366,7 +463,7 @@ void TZLBArchive::CheckOldUnchanged(const TOldArchive& old) {
 void TZLBArchive::ReplaceArchive(TArchiveWriter& writer) {
   writer.Finish(FEntries, CompressionLevel);
   int mode = FNew ? -1 : FilePermissions(FFileName);
-  writer.Commit(FFileName, mode < 0 ? DefaultFilePermissions() : mode);
+  writer.Commit(mode < 0 ? DefaultFilePermissions() : mode);
 }
 
 bool TZLBArchive::IsArchiveItself(const AnsiString& file) const {
@@ -413,10 +510,17 @@ TZLBArchive::TStoreResult TZLBArchive::StoreMember(TArchiveWriter& writer, const
   } catch (const EInOutError&) {
     return TStoreResult::Unreadable;
   }
-  ShowProgress((adding ? "Adding " : "Updating ") + NativeToAnsi(AbsolutePath(file)), 0);
+  TStoreResult result = StoreSource(writer, src, info.Size, NativeToAnsi(AbsolutePath(file)), entry, adding);
+  if (result == TStoreResult::Stored) entry.Date = FileDate(info);
+  return result;
+}
+
+TZLBArchive::TStoreResult TZLBArchive::StoreSource(TArchiveWriter& writer, TFileHandle& src, int64_t size,
+                                                   const AnsiString& shownName, TArchiveEntry& entry, bool adding) {
+  ShowProgress((adding ? "Adding " : "Updating ") + shownName, 0);
   TArchiveWriter::TMark start = writer.Mark();
   try {
-    writer.StoreFile(src, info.Size, CompressionLevel, entry);
+    writer.StoreFile(src, size, CompressionLevel, entry);
   } catch (const ESourceReadError&) {
     writer.RewindTo(start);
     return TStoreResult::Unreadable;
@@ -425,7 +529,6 @@ TZLBArchive::TStoreResult TZLBArchive::StoreMember(TArchiveWriter& writer, const
     writer.RewindTo(start);
     return TStoreResult::TooLarge;
   }
-  entry.Date = FileDate(info);
   if (adding) ShowProgress("@PERCENT@", -int(PackPercentage(entry.StoredSize, entry.FileSize)));
   return TStoreResult::Stored;
 }
@@ -452,16 +555,38 @@ void TZLBArchive::Rewrite(F&& build) {
     written = writer.Written();
   } catch (const EArchiveError&) {
     FEntries = std::move(savedEntries);
+    InvalidateIndex();
     throw;
-  } catch (const std::exception&) {
-    // An unexpected failure: the temporary file is gone and the old archive stands.
+  } catch (const std::exception& e) {
+    // An unexpected failure (a full disk, a size limit, a read-only folder): the new
+    // file is gone and the old archive stands.
     FEntries = std::move(savedEntries);
-    throw EArchiveError("");
+    InvalidateIndex();
+    Fail(MsgUnableToWrite(NativeToAnsi(FFileName), e.what()));
   }
   ReopenWritten(written);
 }
 
-void TZLBArchive::AddFiles(std::vector<AnsiString> List) {
+void TZLBArchive::AddFiles(std::vector<AnsiString> List) { AddListed(std::move(List), false); }
+
+// A file whose key differs from member index only in letter case is a second file
+// when the member's own file is there as well; otherwise it is that member's file.
+bool TZLBArchive::IsCaseTwin(const AnsiString& file, int index) const {
+  const TArchiveEntry& member = FEntries[size_t(index)];
+  if (member.Key() == KeyOfFile(file)) return false;
+  AnsiString full = AbsolutePath(file);
+  AnsiString memberFile;
+  if (SavePaths) {
+    memberFile = AnsiToNative(member.Key());
+    std::replace(memberFile.begin(), memberFile.end(), '\\', '/');
+  } else {
+    memberFile = full.substr(0, full.rfind('/') + 1) + AnsiToNative(member.Name);
+  }
+  TSearchRec info;
+  return GetFileInfo(memberFile, info) && !SameFile(memberFile, full);
+}
+
+void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry) {
   RequireOpen();
   ExpandDirectories(List);
   bool updateNeeded = false;
@@ -473,11 +598,13 @@ void TZLBArchive::AddFiles(std::vector<AnsiString> List) {
     }
     for (auto& item : List) {
       if (Trim(item).empty()) continue;
-      if (FindEntry(KeyOfFile(item)) >= 0) {
+      int found = FindEntry(KeyOfFile(item));
+      if (found >= 0 && IsCaseTwin(item, found)) {
+        Note(MsgCaseTwin(NativeToAnsi(AbsolutePath(item))));
+      } else if (found >= 0) {
         updateNeeded = true;
         continue;
-      }
-      if (!IsArchiveItself(item)) {
+      } else if (!IsArchiveItself(item)) {
         TArchiveEntry entry;
         AnsiString full = AbsolutePath(item);
         auto slash = full.rfind('/');
@@ -485,11 +612,33 @@ void TZLBArchive::AddFiles(std::vector<AnsiString> List) {
         entry.Path = SavePaths ? KeyPathOf(full.substr(0, slash + 1)).substr(0, ArchiveStringMax) : AnsiString();
         TStoreResult r = StoreMember(writer, item, entry, true);
         if (r == TStoreResult::Stored)
-          FEntries.push_back(entry);
+          AppendEntry(entry);
         else
           ReportStoreProblem(r, item);
       }
       item.clear();
+    }
+    if (withPasswordEntry) {
+      // The entry is stored as if it were a file beside the archive, made just now.
+      static const char contents[] = " \r\n";
+      AnsiString full = AbsolutePath(FFileName);
+      auto slash = full.rfind('/');
+      TArchiveEntry entry;
+      entry.Name = PasswordEntryName().substr(0, ArchiveStringMax);
+      entry.Path = SavePaths ? KeyPathOf(full.substr(0, slash + 1)).substr(0, ArchiveStringMax) : AnsiString();
+      TFileHandle src;
+      try {
+        src = MemoryFile(contents, 3);
+      } catch (const EInOutError&) {
+        ConsoleLine(MsgFileCreation);
+        ++FFailures;
+        return;
+      }
+      StoreSource(writer, src, 3, NativeToAnsi(full.substr(0, slash + 1)) + entry.Name, entry, true);
+      TSearchRec now;
+      now.ModTime = int64_t(std::time(nullptr));
+      entry.Date = FileDate(now);
+      AppendEntry(entry);
     }
   });
   if (updateNeeded) UpdateFiles(List);
@@ -517,19 +666,24 @@ void TZLBArchive::UpdateFiles(std::vector<AnsiString> List) {
   Rewrite([&](TArchiveWriter& writer) {
     TOldArchive old;
     if (!FNew) old = OpenOldArchive();
+    // Each member takes the first list item with its key that no earlier member took.
+    struct TItems {
+      std::vector<size_t> Positions;
+      size_t Next = 0;
+    };
+    std::unordered_map<AnsiString, TItems> byKey;
+    for (size_t j = 0; j < List.size(); ++j) byKey[AnsiLowerCase(KeyOfFile(List[j]))].Positions.push_back(j);
     for (size_t i = 0; i < FEntries.size(); ++i) {
       TArchiveEntry& entry = FEntries[i];
-      AnsiString key = AnsiLowerCase(entry.Key());
-      auto it = std::find_if(List.begin(), List.end(),
-                             [&](const AnsiString& item) { return AnsiLowerCase(KeyOfFile(item)) == key; });
-      if (it == List.end()) {
+      auto it = byKey.find(AnsiLowerCase(entry.Key()));
+      if (it == byKey.end() || it->second.Next == it->second.Positions.size()) {
         CopyMember(old, writer, int(i), entry);
         continue;
       }
-      TStoreResult r = StoreMember(writer, *it, entry, false);
-      if (r == TStoreResult::TooLarge) ReportStoreProblem(r, *it);
+      const AnsiString& item = List[it->second.Positions[it->second.Next++]];
+      TStoreResult r = StoreMember(writer, item, entry, false);
+      if (r == TStoreResult::TooLarge) ReportStoreProblem(r, item);
       if (r != TStoreResult::Stored) Fail(MsgUnableToOpen(NativeToAnsi(FFileName)));
-      List.erase(it);
     }
     CheckOldUnchanged(old);
   });
@@ -551,22 +705,22 @@ void TZLBArchive::CopyMember(TOldArchive& old, TArchiveWriter& writer, int index
 
 void TZLBArchive::DeleteFiles(std::vector<AnsiString> List) {
   RequireOpen();
-  std::vector<AnsiString> keys;
+  // How many list items name each key: every item removes one member.
+  std::unordered_map<AnsiString, int> keys;
   for (const auto& item : List) {
     auto slash = item.rfind('\\');
     AnsiString dir = slash == AnsiString::npos ? AnsiString() : item.substr(0, slash + 1);
     auto colon = dir.find(':');
     if (colon != AnsiString::npos) dir.erase(0, colon + 1);
-    keys.push_back(AnsiLowerCase(dir + (slash == AnsiString::npos ? item : item.substr(slash + 1))));
+    ++keys[AnsiLowerCase(dir + (slash == AnsiString::npos ? item : item.substr(slash + 1)))];
   }
   // Work on a copy with the old indices, so that the stored bytes can be found.
   std::vector<TArchiveEntry> remaining;
   std::vector<int> oldIndex;
   for (size_t i = 0; i < FEntries.size(); ++i) {
-    AnsiString key = AnsiLowerCase(FEntries[i].Key());
-    auto it = std::find(keys.begin(), keys.end(), key);
-    if (it != keys.end()) {
-      keys.erase(it);
+    auto it = keys.find(AnsiLowerCase(FEntries[i].Key()));
+    if (it != keys.end() && it->second > 0) {
+      --it->second;
       ShowProgress("Deleting " + FEntries[i].Key(), 0);
       continue;
     }
@@ -579,6 +733,7 @@ void TZLBArchive::DeleteFiles(std::vector<AnsiString> List) {
     for (size_t j = 0; j < remaining.size(); ++j) CopyMember(old, writer, oldIndex[j], remaining[j]);
     CheckOldUnchanged(old);
     FEntries = remaining;
+    InvalidateIndex();
   });
 }
 
@@ -602,6 +757,7 @@ void TZLBArchive::RenameEntry(const AnsiString& OldKey, const AnsiString& NewNam
     }
     FEntries[size_t(index)].Name = name.substr(0, ArchiveStringMax);
     FEntries[size_t(index)].Path = dir.substr(0, ArchiveStringMax);
+    InvalidateIndex();
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "ArchiveCrcMap.h"
 #include "ArchiveFormat.h"
+#include "ArchiveKeyIndex.h"
 #include "FileSystem.h"
 
 #include <functional>
@@ -136,21 +137,47 @@ private:
   void ReopenWritten(const TWrittenArchive& written);
   enum class TStoreResult { Stored, Unreadable, TooLarge };
   TStoreResult StoreMember(TArchiveWriter& writer, const AnsiString& file, TArchiveEntry& entry, bool adding);
+  TStoreResult StoreSource(TArchiveWriter& writer, TFileHandle& src, int64_t size, const AnsiString& shownName,
+                           TArchiveEntry& entry, bool adding);
+  void AddListed(std::vector<AnsiString> List, bool withPasswordEntry);
+  bool IsCaseTwin(const AnsiString& file, int index) const;
+  void CheckMemberRanges();
   void ReportStoreProblem(TStoreResult result, const AnsiString& file);
   template <class F> void Rewrite(F&& build);
   static TDateTime FileDate(const TSearchRec& info);
   bool IsArchiveItself(const AnsiString& file) const;
   void CopyMember(TOldArchive& old, TArchiveWriter& writer, int index, TArchiveEntry& entry);
   void CheckMemberRange(int index);
-  void WriteMemberFile(int index, int dirFd, const AnsiString& nativeName, const AnsiString& fullName);
+  bool ReadMember(int index, TByteSink& target, bool checkCrc);
+  void WriteMemberFile(int index, const TFileHandle& dir, const AnsiString& nativeName, const AnsiString& fullName);
   void SkipUnsafe(const AnsiString& key);
   std::vector<AnsiString> MatchingKeys(const AnsiString& mask);
   AnsiString PasswordEntryName() const;
+  // The key index follows FEntries: rebuilt on first use after the registry was
+  // replaced, extended as members are appended.
+  void InvalidateIndex();
+  void EnsureIndex();
+  void AppendEntry(const TArchiveEntry& entry);
+  int FirstWithKey(const AnsiString& lowerKey);
 
   AnsiString FFileName;  // native
   bool FNew = false;
   TArchiveTrailer FTrailer;
   std::vector<TArchiveEntry> FEntries;
+  TKeyIndex FKeyIndex;
+  std::vector<int> FPasswordEntries;  // members whose name begins with the marker
+  bool FIndexValid = false;
+  // The open archive for reading members, and the folder the last member went to
+  // (below which destination, by which stored folders), kept for the next member.
+  TFileHandle FReadFile;
+  struct TExtractDir {
+    AnsiString Given;  // the destination as the caller named it
+    AnsiString Base;
+    std::vector<AnsiString> Segments;
+    TFileHandle Dir;
+  };
+  TExtractDir FExtractDir;
+  int FNewFileMode = -1;  // permission bits of a new file under this process's umask
   // CRCs of the pieces of the open archive file, valid while it is FVersion.
   TCrcMap FCrcMap;
   TFileVersion FVersion;

@@ -1,4 +1,5 @@
 // The console archiver.
+#include "FileSystem.h"
 #include "MoxarCommandLine.h"
 
 #include <iostream>
@@ -7,8 +8,9 @@
 
 int main(int argc, char** argv) {
   LoadFormatSettingsFromLocale();
+  InstallInterruptCleanup();
   std::vector<AnsiString> args(argv + 1, argv + argc);
-  int status = RunMoxar(args, std::cout);
+  int status = RunMoxar(args, std::cout, std::cerr);
   std::cout.flush();
   return status;
 }

@@ -1,15 +1,19 @@
-// File and folder access on Linux for the layers above: file searches, attributes,
-// temporary files and whole-file replacement, with OS errors raised as EInOutError.
+// File search, attributes, temporary files and directory walks on POSIX: the one
+// place where the programs meet the operating system's file calls.
 #include "FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,4 +326,223 @@ bool TruncateStreamHere(std::FILE* stream) {
   if (std::fflush(stream) != 0) return false;
   off_t here = ::ftello(stream);
   return here >= 0 && ::ftruncate(::fileno(stream), here) == 0;
+}
+
+namespace {
+
+void FillStatus(const struct stat& st, TFileStatus& status) {
+  status.Device = uint64_t(st.st_dev);
+  status.Inode = uint64_t(st.st_ino);
+  status.Size = int64_t(st.st_size);
+  status.ModTime = int64_t(st.st_mtim.tv_sec);
+  status.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  status.ChangedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  status.IsRegular = S_ISREG(st.st_mode);
+  status.IsDirectory = S_ISDIR(st.st_mode);
+  status.IsSymLink = S_ISLNK(st.st_mode);
+}
+
+// Named temporary files to remove when a signal ends the process. The handler may
+// only read this table, so its slots are plain fixed arrays claimed atomically.
+struct TCleanupSlot {
+  std::atomic<int> State{0};  // 0 free, 1 being filled, 2 armed
+  int DirFd = -1;
+  char Name[64] = {};
+};
+constexpr int CleanupSlots = 64;
+TCleanupSlot CleanupTable[CleanupSlots];
+
+int ClaimCleanupSlot(int dirFd, const AnsiString& name) {
+  if (name.size() >= sizeof(TCleanupSlot::Name)) return -1;
+  for (int i = 0; i < CleanupSlots; ++i) {
+    int expected = 0;
+    TCleanupSlot& slot = CleanupTable[i];
+    if (!slot.State.compare_exchange_strong(expected, 1)) continue;
+    slot.DirFd = dirFd;
+    std::memcpy(slot.Name, name.c_str(), name.size() + 1);
+    slot.State.store(2);
+    return i;
+  }
+  return -1;
+}
+
+void ReleaseCleanupSlot(int index) {
+  if (index >= 0) CleanupTable[index].State.store(0);
+}
+
+extern "C" void RemoveTemporariesAndDie(int sig) {
+  for (auto& slot : CleanupTable)
+    if (slot.State.load() == 2) ::unlinkat(slot.DirFd, slot.Name, 0);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+AnsiString RandomSuffix() {
+  static std::mt19937 gen(std::random_device{}());
+  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  AnsiString s;
+  for (int i = 0; i < 8; ++i) s += digits[gen() % 62];
+  return s;
+}
+
+}  // namespace
+
+bool StatusOf(const TFileHandle& file, TFileStatus& status) {
+  struct stat st {};
+  if (fstat(file.Fd(), &st) != 0) return false;
+  FillStatus(st, status);
+  return true;
+}
+
+TFileHandle OpenDirectory(const AnsiString& path) {
+  int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RaiseOsError("Cannot open folder " + path, errno);
+  return TFileHandle(fd);
+}
+
+bool EntryStatusAt(const TFileHandle& dir, const AnsiString& name, TFileStatus& status) {
+  struct stat st {};
+  if (fstatat(dir.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  FillStatus(st, status);
+  return true;
+}
+
+TSubDirectory OpenSubDirectory(const TFileHandle& dir, const AnsiString& name, bool create, TFileHandle& sub) {
+  if (create && ::mkdirat(dir.Fd(), name.c_str(), 0777) != 0 && errno != EEXIST) return TSubDirectory::Failed;
+  int fd = ::openat(dir.Fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    sub = TFileHandle(fd);
+    return TSubDirectory::Opened;
+  }
+  TFileStatus st;
+  if (EntryStatusAt(dir, name, st) && st.IsSymLink) return TSubDirectory::SymLink;
+  return TSubDirectory::Failed;
+}
+
+TPendingFile::TPendingFile(const TFileHandle& dir, const AnsiString& prefix) : FPrefix(prefix) {
+  int dirFd = ::fcntl(dir.Fd(), F_DUPFD_CLOEXEC, 0);
+  if (dirFd < 0) RaiseOsError("Cannot open folder", errno);
+  FDir = TFileHandle(dirFd);
+  int fd = ::openat(FDir.Fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    FFile = TFileHandle(fd);
+    return;
+  }
+  // File systems without unnamed files: a named one, known to the interrupt cleanup.
+  int err = errno;
+  if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL) RaiseOsError("Cannot create a temporary file", err);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    AnsiString name = FPrefix + RandomSuffix();
+    int slot = ClaimCleanupSlot(FDir.Fd(), name);
+    fd = ::openat(FDir.Fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      FFile = TFileHandle(fd);
+      FTempName = name;
+      FCleanupSlot = slot;
+      return;
+    }
+    err = errno;
+    ReleaseCleanupSlot(slot);
+    if (err != EEXIST) break;
+  }
+  RaiseOsError("Cannot create a temporary file", err);
+}
+
+TPendingFile::~TPendingFile() { Discard(); }
+
+void TPendingFile::Discard() noexcept {
+  if (!FCommitted && !FTempName.empty()) ::unlinkat(FDir.Fd(), FTempName.c_str(), 0);
+  ReleaseCleanupSlot(FCleanupSlot);
+  FCleanupSlot = -1;
+}
+
+// An unnamed file can only be linked to a name that is free; it gets a temporary
+// one first and is renamed over the target afterwards.
+AnsiString TPendingFile::LinkUnderTemporaryName() {
+  AnsiString procPath = "/proc/self/fd/" + std::to_string(FFile.Fd());
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    AnsiString name = FPrefix + RandomSuffix();
+    int slot = ClaimCleanupSlot(FDir.Fd(), name);
+    if (::linkat(AT_FDCWD, procPath.c_str(), FDir.Fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      FTempName = name;
+      FCleanupSlot = slot;
+      return name;
+    }
+    err = errno;
+    ReleaseCleanupSlot(slot);
+  }
+  RaiseOsError("Cannot name a temporary file", err);
+}
+
+void TPendingFile::Commit(const AnsiString& name, int permissions, bool sync) {
+  if (fchmod(FFile.Fd(), mode_t(permissions)) != 0) RaiseOsError("Cannot set permissions", errno);
+  if (sync) FFile.Sync();
+  bool linkedHere = FTempName.empty();
+  if (linkedHere) LinkUnderTemporaryName();
+  if (::renameat(FDir.Fd(), FTempName.c_str(), FDir.Fd(), name.c_str()) != 0) {
+    int err = errno;
+    if (linkedHere) {
+      // Back to a file without a name.
+      ::unlinkat(FDir.Fd(), FTempName.c_str(), 0);
+      FTempName.clear();
+      ReleaseCleanupSlot(FCleanupSlot);
+      FCleanupSlot = -1;
+    }
+    RaiseOsError("Cannot rename to " + name, err);
+  }
+  FCommitted = true;
+  ReleaseCleanupSlot(FCleanupSlot);
+  FCleanupSlot = -1;
+  FFile.Close();
+  if (sync) fsync(FDir.Fd());
+}
+
+void InstallInterruptCleanup() {
+  struct sigaction sa {};
+  sa.sa_handler = RemoveTemporariesAndDie;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool CopyFileRangeInKernel(const TFileHandle& src, int64_t offset, const TFileHandle& dst, int64_t length) {
+  loff_t from = offset;
+  int64_t left = length;
+  while (left > 0) {
+    ssize_t n = ::copy_file_range(src.Fd(), &from, dst.Fd(), nullptr, size_t(std::min<int64_t>(left, 1 << 30)), 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+      if (unsupported && left == length) return false;
+      RaiseOsError("Copy error", errno);
+    }
+    if (n == 0) throw EInOutError("Read beyond end of file", 38);
+    left -= n;
+  }
+  return true;
+}
+
+TFileHandle MemoryFile(const void* data, size_t length) {
+  int fd = ::memfd_create("moxar", MFD_CLOEXEC);
+  if (fd < 0) RaiseOsError("Cannot create a file in memory", errno);
+  TFileHandle file(fd);
+  file.Write(data, length);
+  file.Seek(0);
+  return file;
+}
+
+bool RemoveFile(const AnsiString& path) { return ::unlink(path.c_str()) == 0; }
+
+bool MoveFile(const AnsiString& source, const AnsiString& target) {
+  return ::rename(source.c_str(), target.c_str()) == 0;
+}
+
+AnsiString CurrentDirectory() {
+  std::vector<char> buf(4096);
+  while (!::getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return ".";
+    buf.resize(buf.size() * 2);
+  }
+  return AnsiString(buf.data());
 }

@@ -103,6 +103,84 @@ AnsiString CreateTempFile(const AnsiString& dir, const AnsiString& prefix, TFile
 // or the new target. Both must be in one folder (one file system). Raises EInOutError.
 void ReplaceFile(const AnsiString& source, const AnsiString& target);
 
+// Identity, size and times of a file, as far as the archiver needs them.
+struct TFileStatus {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  int64_t Size = 0;
+  int64_t ModTime = 0;  // seconds since the epoch
+  int64_t ModifiedNs = 0;
+  int64_t ChangedNs = 0;
+  bool IsRegular = false;
+  bool IsDirectory = false;
+  bool IsSymLink = false;
+};
+
+// Status of an open file; false when the system cannot tell.
+bool StatusOf(const TFileHandle& file, TFileStatus& status);
+
+// Walking below a directory without ever following a symbolic link: every step is
+// taken relative to an open directory, so a link swapped in meanwhile is noticed.
+TFileHandle OpenDirectory(const AnsiString& path);  // raises EInOutError
+// Status of the entry name of dir itself (a link is reported as a link); false
+// when nothing is there.
+bool EntryStatusAt(const TFileHandle& dir, const AnsiString& name, TFileStatus& status);
+enum class TSubDirectory { Opened, SymLink, Failed };
+// Opens (with create, first creating) the subdirectory name of dir into sub.
+TSubDirectory OpenSubDirectory(const TFileHandle& dir, const AnsiString& name, bool create, TFileHandle& sub);
+
+// A new file that nobody sees under a name until Commit gives it one. It is
+// created unnamed where the file system allows (O_TMPFILE); elsewhere under a
+// hidden temporary name that is removed on failure, on destruction and when the
+// process is interrupted (see InstallInterruptCleanup). A process killed outright
+// leaves nothing behind in the first case.
+class TPendingFile {
+public:
+  // In the open directory dir (which is duplicated, not taken); prefix names a
+  // temporary file should one be needed.
+  TPendingFile(const TFileHandle& dir, const AnsiString& prefix);
+  ~TPendingFile();
+  TPendingFile(const TPendingFile&) = delete;
+  TPendingFile& operator=(const TPendingFile&) = delete;
+
+  TFileHandle& File() { return FFile; }
+  bool IsUnnamed() const { return FTempName.empty(); }
+  // Gives the file the permission bits, flushes it when sync is set, and makes it
+  // name in its directory in one step, replacing what was there. Raises EInOutError.
+  void Commit(const AnsiString& name, int permissions, bool sync);
+
+private:
+  AnsiString LinkUnderTemporaryName();
+  void Discard() noexcept;
+
+  TFileHandle FDir;
+  TFileHandle FFile;
+  AnsiString FPrefix;
+  AnsiString FTempName;  // empty while the file has no name
+  int FCleanupSlot = -1;
+  bool FCommitted = false;
+};
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the named temporary files of pending
+// files before the process ends by the signal, and makes a file size limit an
+// ordinary write error (EFBIG) instead of a fatal signal. Call once at start.
+void InstallInterruptCleanup();
+
+// Copies length bytes of src from offset to the current position of dst inside
+// the kernel. False when the file systems cannot do that (nothing was copied
+// then); raises EInOutError on any other failure.
+bool CopyFileRangeInKernel(const TFileHandle& src, int64_t offset, const TFileHandle& dst, int64_t length);
+
+// An open file holding data, in memory only; raises EInOutError.
+TFileHandle MemoryFile(const void* data, size_t length);
+
+// Removes a file; false when it could not be removed (or was not there).
+bool RemoveFile(const AnsiString& path);
+// Renames a file, replacing target; false on failure.
+bool MoveFile(const AnsiString& source, const AnsiString& target);
+// The current directory (native), "." when it cannot be read.
+AnsiString CurrentDirectory();
+
 // The permission bits of a file, or -1 when it does not exist.
 int FilePermissions(const AnsiString& path);
 // The permission bits a newly created file gets (0666 without the process umask).

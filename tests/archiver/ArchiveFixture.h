@@ -51,17 +51,17 @@ inline std::string RandomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-// Runs an operation on an archive component in a child process whose files may
-// not grow beyond limit bytes. The exit status is 3 when it raised
-// EArchiveError (the component still alive, so nothing was cleaned up by its
-// destruction), 0 when it returned, and -1 when the child did not exit normally.
-inline int ExitStatusWithFileSizeLimit(rlim_t limit, const std::function<void(TZLBArchive&)>& run) {
+// Runs an operation on an archive component in a child process under a resource
+// limit. The exit status is 3 when it raised EArchiveError (the component still
+// alive, so nothing was cleaned up by its destruction), 0 when it returned, and -1
+// when the child did not exit normally (a crash, an uncaught exception).
+inline int ExitStatusWithLimit(int resource, rlim_t limit, const std::function<void(TZLBArchive&)>& run) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit rl{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
+    setrlimit(resource, &rl);
     TZLBArchive a;
     std::ostringstream sink;
     a.Console = &sink;
@@ -75,6 +75,20 @@ inline int ExitStatusWithFileSizeLimit(rlim_t limit, const std::function<void(TZ
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Files may not grow beyond limit bytes.
+inline int ExitStatusWithFileSizeLimit(rlim_t limit, const std::function<void(TZLBArchive&)>& run) {
+  return ExitStatusWithLimit(RLIMIT_FSIZE, limit, run);
+}
+
+// The process's data segment (heap included) may grow by at most extra bytes.
+inline int ExitStatusWithMemoryLimit(rlim_t extra, const std::function<void(TZLBArchive&)>& run) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages[7] = {};
+  for (auto& p : pages) statm >> p;
+  rlim_t data = rlim_t(pages[5]) * rlim_t(sysconf(_SC_PAGESIZE));
+  return ExitStatusWithLimit(RLIMIT_DATA, data + extra, run);
 }
 
 // One member of a hand-made archive: its record and the bytes placed in the data
@@ -124,6 +138,30 @@ inline std::string BuildArchive(std::vector<TRawMember> members, bool compressRe
   t.CRC = Crc(body);
   auto tb = EncodeTrailer(t);
   return body + std::string(reinterpret_cast<const char*>(tb.data()), tb.size());
+}
+
+// A zlib stream of count registry records that are all zero bytes, made in pieces
+// so that the records themselves are never held.
+inline std::string ZeroRecordsStream(int64_t count) {
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::string zeros(ArchiveEntrySize * 1024, '\0'), out, buf(1 << 16, '\0');
+  int64_t left = count;
+  do {
+    int64_t n = std::min<int64_t>(left, 1024);
+    z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    z.avail_in = uInt(n * int64_t(ArchiveEntrySize));
+    left -= n;
+    int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf.data());
+      z.avail_out = uInt(buf.size());
+      deflate(&z, flush);
+      out.append(buf.data(), buf.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  } while (left > 0);
+  deflateEnd(&z);
+  return out;
 }
 
 // Rewrites the trailer of archive bytes after changing it, keeping the CRC right.

@@ -113,6 +113,14 @@ TEST_F(ArchiveTest, MembersRoundTripAtEveryLevel) {
       EXPECT_TRUE(a.ExtractToStream(i, sink));
       EXPECT_EQ(sink.Data, original);
     }
+    // The registry is zlib's one stream of all records, however it was fed.
+    std::string records;
+    for (int i = 0; i < 3; ++i) {
+      auto b = EncodeEntry(a.GetFileEntry(i));
+      records.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    const TArchiveTrailer& t = a.Trailer();
+    EXPECT_EQ(bytes.substr(size_t(t.RegistryOffset), size_t(t.RegistryLength)), Deflate(records, c.zlibLevel));
     EXPECT_TRUE(Errors.empty());
   }
 }
@@ -166,6 +174,44 @@ TEST_F(ArchiveTest, CorruptArchivesAreRejected) {
   const std::string raw = BuildArchive({PasswordMember(), StoredMember("", "a", "x")}, false);
   cases.push_back({"raw count too big", WithTrailer(raw, [](TArchiveTrailer& t) { t.Count = 3; }), list});
   cases.push_back({"garbage registry", BuildArchive({PasswordMember()}, true, "not a zlib stream"), list});
+  // Member ranges must lie apart inside the data area.
+  const std::string corrupted = "The archive file appears to be corrupted";
+  TRawMember outside = StoredMember("", "outside", "abc");
+  outside.Entry.Offset = 1 << 20;
+  outside.KeepOffset = true;
+  cases.push_back({"range past the data", BuildArchive({PasswordMember(), outside}), corrupted});
+  TRawMember intoRegistry = StoredMember("", "long", "abc");
+  intoRegistry.Entry.StoredSize = intoRegistry.Entry.FileSize = 10;
+  cases.push_back({"range into the registry", BuildArchive({PasswordMember(), intoRegistry}), corrupted});
+  TRawMember negative = StoredMember("", "negative", "abc");
+  negative.Entry.StoredSize = -3;
+  cases.push_back({"negative size", BuildArchive({PasswordMember(), negative}), corrupted});
+  TRawMember negativeOffset = StoredMember("", "before", "abc");
+  negativeOffset.Entry.Offset = -1;
+  negativeOffset.KeepOffset = true;
+  cases.push_back({"negative offset", BuildArchive({PasswordMember(), negativeOffset}), corrupted});
+  {
+    // Ten members sharing one stream would expand it ten times.
+    const std::string text(200000, 'z');
+    std::vector<TRawMember> shared{PasswordMember()};
+    TRawMember first = StoredMember("", "m0", text);
+    first.Entry.Stored = false;
+    first.Bytes = Deflate(text);
+    first.Entry.StoredSize = int32_t(first.Bytes.size());
+    first.Entry.Offset = 3;
+    first.KeepOffset = true;
+    for (int i = 0; i < 10; ++i) {
+      TRawMember m = first;
+      m.Entry.Name = "m" + std::to_string(i);
+      if (i > 0) m.Bytes.clear();
+      shared.push_back(m);
+    }
+    cases.push_back({"overlapping ranges", BuildArchive(shared), corrupted});
+    TRawMember partly = StoredMember("", "partly", "abcdef");
+    partly.Entry.Offset = 1;
+    partly.KeepOffset = true;
+    cases.push_back({"ranges overlapping partly", BuildArchive({PasswordMember(), partly}), corrupted});
+  }
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,38 +240,73 @@ TEST_F(ArchiveTest, DamagedMembersFailWhenReadAndLeaveNoFile) {
   TRawMember fewer = longer;
   fewer.Entry.Name = "fewer";
   fewer.Entry.FileSize = 6000;
-  TRawMember outside = StoredMember("", "outside", "abc");
-  outside.Entry.Offset = 1 << 20;
-  outside.KeepOffset = true;
-  TRawMember negative = StoredMember("", "negative", "abc");
-  negative.Entry.StoredSize = -3;
   TRawMember badCrc = StoredMember("", "badcrc", "abc");
   badCrc.Entry.CRC ^= 1;
-  const std::string arc = BuildArchive({PasswordMember(), shortStream, longer, fewer, outside, negative, badCrc});
+  TRawMember badCompressedCrc = longer;
+  badCompressedCrc.Entry.Name = "badzcrc";
+  badCompressedCrc.Entry.FileSize = int32_t(data.size());
+  badCompressedCrc.Entry.CRC = Crc(data) ^ 0x100;
+  const std::string arc = BuildArchive({PasswordMember(), shortStream, longer, fewer, badCrc, badCompressedCrc});
   WriteAll(Dir / "m.mox", arc);
 
   struct Case {
     std::string name, message;
-  } cases[] = {{"short", "File (1) is corrupt"},    {"longer", "File (2) is corrupt"},
-               {"fewer", "File (3) is corrupt"},    {"outside", "File (4) is corrupt"},
-               {"negative", "File (5) is corrupt"}, {"badcrc", "File (6) failed CRC check"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TZLBArchive a;
-    Prepare(a);
-    a.CheckCRC = true;
-    a.OpenArchive(Path("m.mox"));
-    Errors.clear();
-    EXPECT_THROW(a.ExtractFile(Path("out"), c.name), EArchiveError);
-    EXPECT_EQ(Errors, std::vector<std::string>{c.message});
-    EXPECT_TRUE(!fs::exists(Dir / "out") || fs::is_empty(Dir / "out")) << "no partial file stays";
+  } cases[] = {{"short", "File (1) is corrupt"},
+               {"longer", "File (2) is corrupt"},
+               {"fewer", "File (3) is corrupt"},
+               {"badcrc", "File (4) failed CRC check"},
+               {"badzcrc", "File (5) failed CRC check"}};
+  // Extraction to a file always checks the CRC; CheckCRC only matters for streams.
+  for (bool checkCrc : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + (checkCrc ? " checking" : " not checking"));
+      WriteAll(Dir / "out" / c.name, "the file that was there");
+      TZLBArchive a;
+      Prepare(a);
+      a.CheckCRC = checkCrc;
+      a.OpenArchive(Path("m.mox"));
+      Errors.clear();
+      EXPECT_THROW(a.ExtractFile(Path("out"), c.name), EArchiveError);
+      EXPECT_EQ(Errors, std::vector<std::string>{c.message});
+      EXPECT_EQ(ReadAll(Dir / "out" / c.name), "the file that was there") << "the old file stays";
+      EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "out"), fs::directory_iterator()), 1)
+          << "no partial file stays";
+      fs::remove_all(Dir / "out");
+    }
   }
-  // A CRC mismatch goes unnoticed while checking is off.
+  // A stream reader that does not ask for the check gets the bytes as stored.
   TZLBArchive a;
   Prepare(a);
   a.OpenArchive(Path("m.mox"));
-  a.ExtractFile(Path("out"), "badcrc");
-  EXPECT_EQ(ReadAll(Dir / "out/badcrc"), "abc");
+  StringSink sink;
+  EXPECT_TRUE(a.ExtractToStream(4, sink));
+  EXPECT_EQ(sink.Data, "abc");
+}
+
+// A registry that claims more records than bounded memory can hold is refused
+// before it is expanded: two million zero records fit in a 1 MB stream.
+TEST_F(ArchiveTest, RegistryMemoryStaysBounded) {
+  const std::string stream = ZeroRecordsStream(2000000);
+  ASSERT_LT(stream.size(), 2u << 20);
+  std::string bytes = BuildArchive({}, true, stream);
+  bytes = WithTrailer(bytes, [](TArchiveTrailer& t) { t.Count = 2000000; });
+  WriteAll(Dir / "many.mox", bytes);
+  int status = ExitStatusWithMemoryLimit(128u << 20, [&](TZLBArchive& a) { a.OpenArchive(Path("many.mox")); });
+  ASSERT_EQ(status, 3) << "refused within 128 MiB, not ended by running out of memory";
+  TZLBArchive a;
+  Prepare(a);
+  EXPECT_THROW(a.OpenArchive(Path("many.mox")), EArchiveError);
+  EXPECT_EQ(Errors, std::vector<std::string>{"Unable to read archive file list"});
+
+  // A registry of real size opens within the same bound.
+  std::vector<TRawMember> members{PasswordMember()};
+  for (int i = 0; i < 100000; ++i) members.push_back(StoredMember("\\some\\folder\\", "f" + std::to_string(i), ""));
+  WriteAll(Dir / "large.mox", BuildArchive(members));
+  status = ExitStatusWithMemoryLimit(128u << 20, [&](TZLBArchive& b) {
+    b.OpenArchive(Path("large.mox"));
+    if (b.FileCount() != 100001) _exit(4);
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

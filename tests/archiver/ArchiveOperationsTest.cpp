@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "ArchiveKeyIndex.h"
 #include "SplitMerge.h"
 
 #include <csignal>
@@ -91,6 +92,102 @@ TEST_F(ArchiveTest, DeleteRenameAndPasswordEntry) {
   EXPECT_TRUE(b.CheckPassword());
 }
 
+// The password entry is stored from memory: a file of that name beside the
+// archive belongs to the user and stays as it is.
+TEST_F(ArchiveTest, PasswordEntryLeavesTheUsersFilesAlone) {
+  WriteAll(Dir / "src/a.txt", "a");
+  WriteAll(Dir / "moxarpwdkey", "the user's own notes");
+  WriteAll(Dir / "moxarpwd", "more notes");
+  for (const char* password : {"key", ""}) {
+    SCOPED_TRACE(password);
+    fs::remove(Dir / "arc.mox");
+    TZLBArchive a;
+    Prepare(a);
+    a.Password = password;
+    a.CreateArchive(Path("arc.mox"));
+    a.AddMask(Path("src/*.*"));
+    ASSERT_EQ(a.FileCount(), 2);
+    TArchiveEntry e = a.GetFileEntry(1);
+    EXPECT_EQ(e.Name, std::string("moxarpwd") + password);
+    EXPECT_EQ(e.Path, TZLBArchive::KeyPathOf(Dir.string()));
+    EXPECT_EQ(e.FileSize, 3);
+    EXPECT_TRUE(e.Stored);
+    EXPECT_GT(e.Date, 40000.0) << "dated like a file made now";
+    StringSink sink;
+    a.ExtractToStream(1, sink);
+    EXPECT_EQ(sink.Data, " \r\n");
+    EXPECT_TRUE(a.CheckPassword());
+  }
+  EXPECT_EQ(ReadAll(Dir / "moxarpwdkey"), "the user's own notes");
+  EXPECT_EQ(ReadAll(Dir / "moxarpwd"), "more notes");
+}
+
+// Names that differ only in letter case are two files here but one key in the
+// archive: the second is not added (and does not replace the first).
+TEST_F(ArchiveTest, FilesDifferingOnlyInCaseAreNotMerged) {
+  WriteAll(Dir / "src/Report.TXT", "upper");
+  WriteAll(Dir / "src/report.txt", "lower");
+  WriteAll(Dir / "src/Other.txt", "other");
+  TZLBArchive a;
+  Prepare(a);
+  a.CreateArchive(Path("arc.mox"));
+  a.AddMask(Path("src/*.*"));
+  std::string src = TZLBArchive::KeyPathOf(Path("src"));
+  EXPECT_EQ(Keys(a), (std::vector<std::string>{src + "Other.txt", src + "Report.TXT", TZLBArchive::KeyPathOf(Dir.string()) + "moxarpwd"}))
+      << "keys keep their case";
+  EXPECT_EQ(Errors, std::vector<std::string>{"Name differs from a member only in letter case, not added (" +
+                                             Path("src/report.txt") + ")"});
+  EXPECT_EQ(a.Failures(), 1);
+  StringSink sink;
+  a.ExtractToStream(1, sink);
+  EXPECT_EQ(sink.Data, "upper");
+  EXPECT_EQ(a.FindEntry(src + "REPORT.txt"), 1) << "lookups ignore case";
+
+  // Adding again updates the member from its own file and skips the twin again.
+  WriteAll(Dir / "src/Report.TXT", "upper 2");
+  Errors.clear();
+  a.AddMask(Path("src/*.*"));
+  EXPECT_EQ(a.FileCount(), 3);
+  EXPECT_EQ(Errors.size(), 1u);
+  sink.Data.clear();
+  a.ExtractToStream(1, sink);
+  EXPECT_EQ(sink.Data, "upper 2");
+
+  // A member keyed in lower case whose file is known only in another case is that file.
+  WriteAll(Dir / "old/Note.txt", "new text");
+  WriteAll(Dir / "old.mox",
+           BuildArchive({StoredMember(AnsiLowerCase(TZLBArchive::KeyPathOf(Path("old"))), "note.txt", "old text"),
+                         PasswordMember()}));
+  TZLBArchive b;
+  Prepare(b);
+  Errors.clear();
+  b.OpenArchive(Path("old.mox"));
+  b.AddFiles({Path("old/Note.txt")});
+  EXPECT_TRUE(Errors.empty());
+  ASSERT_EQ(b.FileCount(), 2);
+  sink.Data.clear();
+  b.ExtractToStream(0, sink);
+  EXPECT_EQ(sink.Data, "new text");
+}
+
+// A member that compresses to less than 1 % still ends its progress line.
+TEST_F(ArchiveTest, EveryAddedFileEndsItsProgressLine) {
+  WriteAll(Dir / "zeros.bin", std::string(1 << 20, '\0'));
+  WriteAll(Dir / "next.txt", "next");
+  TZLBArchive a;
+  Prepare(a);
+  a.CreateArchive(Path("arc.mox"));
+  a.AddFiles({Path("zeros.bin"), Path("next.txt")});
+  std::string lines = Out.str();
+  auto line = [](const std::string& msg, const std::string& pct) {
+    std::string cut = msg.size() > 75 ? msg.substr(msg.size() - 75) : msg;
+    std::string tail = " ";
+    while (cut.size() + tail.size() <= 73) tail += ".";
+    return cut + tail + " " + pct + "\n";
+  };
+  EXPECT_EQ(lines, line("Adding " + Path("zeros.bin"), "0%") + line("Adding " + Path("next.txt"), "100%"));
+}
+
 TEST_F(ArchiveTest, RenameGivesNewNameAndPath) {
   WriteAll(Dir / "f.txt", "data");
   TZLBArchive a;
@@ -123,8 +220,8 @@ TEST_F(ArchiveTest, ExtractionPathRules) {
     std::vector<std::string> files;
   } cases[] = {
       {"flat", false, "", -1, {"a.txt", "b.txt", "c.txt"}},
-      {"with paths, lower-cased", true, "", -1, {"c.txt", "data/db/sub/a.txt", "other/b.txt"}},
-      {"behind folder", true, "DB", -1, {"sub/a.txt"}},
+      {"with paths, in their stored case", true, "", -1, {"Data/DB/Sub/a.txt", "c.txt", "other/b.txt"}},
+      {"behind folder, found ignoring case", true, "db", -1, {"Sub/a.txt"}},
       {"low level 0", true, "", 0, {"c.txt"}},
       {"low level 1", true, "", 1, {"c.txt", "other/b.txt"}},
   };
@@ -191,6 +288,11 @@ TEST_F(ArchiveTest, ExtractionStaysInsideTheDestination) {
       {"link dir", "\\sub\\", "x", true},
       {"link file", "", "f", true},
       {"long name", "", std::string(255, 'n'), false},
+      // The system would end the name at the NUL: "..<NUL>a" acts as "..".
+      {"nul in path", std::string("\\..\0a\\", 6), "x", true},
+      {"nul in name", "", std::string("x\0y", 3), true},
+      {"control character in name", "", "a\x01b", true},
+      {"line feed in path", "\\p\nq\\", "x", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,6 +309,9 @@ TEST_F(ArchiveTest, ExtractionStaysInsideTheDestination) {
     a.ExtractMatching(Path("dest"), "");
     EXPECT_TRUE(fs::is_empty(Dir / "elsewhere"));
     EXPECT_FALSE(fs::exists(Dir / "x"));
+    size_t outside = 0;
+    for (auto& e : fs::directory_iterator(Dir)) outside += e.path().filename() != "dest" && e.path().filename() != "elsewhere" && e.path().filename() != "arc.mox";
+    EXPECT_EQ(outside, 0u) << "nothing is written beside the destination";
     if (c.expectUnsafe) {
       EXPECT_EQ(Out.str(), "Unsafe path skipped: " + c.path + c.member + "\n");
       EXPECT_EQ(a.Failures(), 1);
@@ -282,7 +387,7 @@ TEST_F(ArchiveTest, FailedRewriteKeepsTheOldArchive) {
   EXPECT_TRUE(TempLeftovers(Dir).empty());
 }
 
-TEST(WildcardMatch, MatchesKeysAsSpecified) {
+TEST(WildcardMatch, WholeKeysMatchIgnoringCaseWithStarAndQuestionMark) {
   struct Case {
     const char* text;
     const char* pattern;
@@ -298,6 +403,24 @@ TEST(WildcardMatch, MatchesKeysAsSpecified) {
     EXPECT_EQ(TZLBArchive::WildcardMatch(c.text, c.pattern), c.expected) << c.text << " ~ " << c.pattern;
   EXPECT_FALSE(TZLBArchive::MatchesMask("\\dir\\moxarpwdX", "*"));
   EXPECT_FALSE(TZLBArchive::MatchesMask("a", "  "));
+}
+
+// The first member holding a key is the one found, however large the table grew.
+TEST(KeyIndex, FindsTheFirstMemberWithAKey) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 5000; ++i) keys.push_back("\\dir" + std::to_string(i % 5) + "\\f" + std::to_string(i % 2500));
+  auto keyOf = [&](int i) { return keys[size_t(i)]; };
+  TKeyIndex index;
+  EXPECT_EQ(index.Find("anything", keyOf), -1);
+  for (size_t i = 0; i < keys.size(); ++i) index.Add(keys[i], int(i), keyOf);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    int first = int(std::find(keys.begin(), keys.end(), keys[i]) - keys.begin());
+    ASSERT_EQ(index.Find(keys[i], keyOf), first) << keys[i];
+  }
+  EXPECT_EQ(index.Find(keys[2600], keyOf), 100) << "a later twin is not found";
+  EXPECT_EQ(index.Find("\\dir0\\f2500", keyOf), -1);
+  index.Clear();
+  EXPECT_EQ(index.Find(keys[0], keyOf), -1);
 }
 
 class SplitTest : public ArchiveTest {};

@@ -3,6 +3,7 @@
 #include "ArchiveCrcMap.h"
 #include "ArchiveFixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -221,6 +222,29 @@ TEST_F(ArchiveTest, ArchiveChangedDuringARewriteIsNotReplaced) {
   ASSERT_FALSE(changed.empty()) << "the hook ran during the rewrite";
   EXPECT_TRUE(ReadAll(Dir / "arc.mox") == changed);
   EXPECT_TRUE(TempLeftovers(Dir).empty());
+}
+
+// While an archive is being rebuilt its new file has no name, so a run killed at
+// that moment leaves nothing behind; the archive keeps its name throughout.
+TEST_F(ArchiveTest, RewriteBuildsAnUnnamedFile) {
+  WriteAll(Dir / "one.txt", TextBytes(100000, "one"));
+  WriteAll(Dir / "two.txt", TextBytes(100000, "two"));
+  std::vector<std::vector<std::string>> seen;
+  THookedConsole hooked("Adding", [&] {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    seen.push_back(names);
+  });
+  std::ostream console(&hooked);
+  TZLBArchive a;
+  a.Console = &console;
+  a.SavePaths = false;
+  a.CreateArchive(Path("arc.mox"));
+  a.AddFiles({Path("one.txt")});
+  ASSERT_EQ(seen.size(), 1u) << "the hook ran during the rewrite";
+  EXPECT_EQ(seen[0], (std::vector<std::string>{"one.txt", "two.txt"}));
+  EXPECT_EQ(a.FileCount(), 1);
 }
 
 // Every operation that rewrites an archive of several pieces, stopped by a file

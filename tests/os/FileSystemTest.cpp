@@ -106,6 +106,57 @@ TEST_F(FileSystemTest, ReplaceFileSwapsContentsAndLeavesNoTemporary) {
   EXPECT_THROW(ReplaceFile(Dir + "/gone", Dir + "/target"), EInOutError);
 }
 
+// A pending file is seen under no name until it is committed, then replaces the
+// target in one step; one given up leaves the folder as it was.
+TEST_F(FileSystemTest, PendingFileIsNamedOnlyWhenCommitted) {
+  Write("target", "old");
+  TFileHandle dir = OpenDirectory(Dir);
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (auto& e : fs::directory_iterator(Dir)) n.push_back(e.path().filename());
+    return n;
+  };
+  {
+    TPendingFile pending(dir, "MOX");
+    pending.File().Write("new!", 4);
+    EXPECT_TRUE(pending.IsUnnamed()) << "this file system offers unnamed files";
+    EXPECT_EQ(names(), std::vector<std::string>{"target"});
+    pending.Commit("target", 0640, true);
+  }
+  std::ifstream in(Dir + "/target");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "new!");
+  EXPECT_EQ(FilePermissions(Dir + "/target"), 0640);
+  EXPECT_EQ(names(), std::vector<std::string>{"target"});
+  {
+    TPendingFile abandoned(dir, "MOX");
+    abandoned.File().Write("lost", 4);
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"target"});
+  TPendingFile intoFolder(dir, "MOX");
+  fs::create_directory(Dir + "/folder");
+  EXPECT_THROW(intoFolder.Commit("folder", 0600, false), EInOutError);
+  EXPECT_EQ(names().size(), 2u) << "a failed commit leaves no temporary name";
+}
+
+// Directory walks step from open folder to open folder and report links.
+TEST_F(FileSystemTest, SubDirectoriesAreOpenedWithoutFollowingLinks) {
+  TFileHandle dir = OpenDirectory(Dir);
+  TFileHandle sub;
+  EXPECT_EQ(OpenSubDirectory(dir, "new", true, sub), TSubDirectory::Opened);
+  EXPECT_TRUE(fs::is_directory(Dir + "/new"));
+  fs::create_directory_symlink(Dir + "/new", Dir + "/link");
+  EXPECT_EQ(OpenSubDirectory(dir, "link", true, sub), TSubDirectory::SymLink);
+  EXPECT_EQ(OpenSubDirectory(dir, "missing", false, sub), TSubDirectory::Failed);
+  TFileStatus st;
+  ASSERT_TRUE(EntryStatusAt(dir, "link", st));
+  EXPECT_TRUE(st.IsSymLink);
+  EXPECT_FALSE(EntryStatusAt(dir, "missing", st));
+  TFileHandle mem = MemoryFile("abc", 3);
+  char buf[4] = {};
+  EXPECT_EQ(mem.Read(buf, 4), 3u);
+  EXPECT_STREQ(buf, "abc");
+}
+
 TEST_F(FileSystemTest, CreateDirectoryChainAndAbsolutePath) {
   EXPECT_TRUE(CreateDirectoryChain(Dir + "/a/b/c"));
   EXPECT_TRUE(fs::is_directory(Dir + "/a/b/c"));
