@@ -60,7 +60,11 @@ std::string Show(const TRows& rows) {
 bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 TEST(ReaderTest, LibreOfficeReadsTheTextsBackWhenInstalled) {
-  if (!Succeeds("command -v soffice >/dev/null 2>&1")) GTEST_SKIP() << "no LibreOffice installed";
+  // Both the spreadsheet and the word-processor parts are needed: either may be
+  // installed alone.
+  if (!Succeeds("p=$(dirname \"$(readlink -f \"$(command -v soffice)\")\") 2>/dev/null &&"
+                " test -e \"$p/libsclo.so\" && test -e \"$p/libswlo.so\""))
+    GTEST_SKIP() << "no LibreOffice Calc and Writer installed";
   TTempDir dir;
   auto arial = MakeFont();
   auto bold = MakeFont("Arial", 10, TFontStyles() << fsBold);
