@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "CodePage.h"
@@ -67,9 +68,7 @@ int EvaluateAll(const std::vector<const char*>& expressions) {
   return exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   LoadFormatSettingsFromLocale();
   std::setlocale(LC_NUMERIC, "C");
@@ -93,4 +92,18 @@ int main(int argc, char** argv) {
   std::fputs("vorda: the report windows are not part of this build yet\n", stderr);
   std::fputs(Usage, stderr);
   return 2;
+}
+
+}  // namespace
+
+// A fault that is not the system's own error (exhausted memory, a broken
+// invariant) ends the program with its message and exit code 1, not an abort.
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vorda: %s\n", error.what());
+    return 1;
+  }
 }
