@@ -119,7 +119,7 @@ protected:
     FForm->Close();
   }
   void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FForm->Activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FForm->WindowActivated();
     QWidget::changeEvent(event);
   }
 
@@ -308,9 +308,15 @@ void TForm::Activate() {
   TForm* previous = Screen()->ActiveForm();
   if (previous == this) return;
   Screen()->Activate(this);
-  if (QWidget* w = Peer() ? Peer()->Widget() : nullptr) {
-    w->activateWindow();
-  }
+  if (QWidget* w = Peer() ? Peer()->Widget() : nullptr) w->activateWindow();
+  if (previous) previous->OnDeactivate(previous);
+  OnActivate(this);
+}
+
+void TForm::WindowActivated() {
+  TForm* previous = Screen()->ActiveForm();
+  if (previous == this || !Visible()) return;
+  Screen()->Activate(this);
   if (previous) previous->OnDeactivate(previous);
   OnActivate(this);
 }
@@ -398,6 +404,17 @@ void TApplication::Initialize(int argc, char** argv) {
   EnsureQtApplication(argc, argv);
   QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
   if (!screen.isEmpty()) Screen()->SetSize(screen.width(), screen.height());
+  // The screen cursor overrides every window's own until set back to crDefault.
+  Screen()->OnCursorChange = [](TCursor cursor) {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (cursor != crDefault) QApplication::setOverrideCursor(ToQCursor(cursor));
+  };
+  // With a display the user answers real dialogs; offscreen runs keep the
+  // batch handler (or the one a test installed).
+  QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
+      dynamic_cast<TBatchDialogHandler*>(&DialogHandler()))
+    SetDialogHandler(std::make_unique<TQtDialogHandler>());
 }
 
 void TApplication::Run() {

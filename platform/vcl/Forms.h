@@ -91,6 +91,9 @@ public:
   // Makes this the active form (shows it first) and fires OnActivate; the
   // previously active form gets OnDeactivate.
   void Activate();
+  // The window system activated the form's window: the model follows
+  // without asking the window system again.
+  void WindowActivated();
   // Shows the form modal (other windows take no input) and runs an event
   // loop until ModalResult is set; the close box gives mrCancel. Without a
   // widget layer the loop ends as soon as no more messages can be processed.

@@ -47,6 +47,14 @@ QCursor ToQCursor(TCursor cursor) {
   }
 }
 
+QPixmap GlyphPixmap(const TBitmap* glyph, int32_t numGlyphs) {
+  if (!glyph) return QPixmap();
+  QImage image = GraphicToImage(*glyph);
+  if (image.isNull()) return QPixmap();
+  int n = std::max(1, numGlyphs);
+  return QPixmap::fromImage(image.copy(0, 0, image.width() / n, image.height()));
+}
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
   TShiftState s;
   if (m & Qt::ShiftModifier) s << ssShift;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -58,4 +59,6 @@ private:
 };
 
 QCursor ToQCursor(TCursor cursor);
+// The first of numGlyphs images side by side in a glyph bitmap.
+QPixmap GlyphPixmap(const TBitmap* glyph, int32_t numGlyphs);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
