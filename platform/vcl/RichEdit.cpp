@@ -99,7 +99,7 @@ protected:
   QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
-    if (Is(name, "Document")) WriteDocument(Edit()->document(), FEdit->Document());
+    if (Is(name, "Document")) WriteDocument(Edit()->document(), FEdit->ModelDocument());
     if (Is(name, "ReadOnly")) Edit()->setReadOnly(FEdit->ReadOnly());
     if (Is(name, "WordWrap")) Edit()->setLineWrapMode(FEdit->WordWrap() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
   }

@@ -21,6 +21,8 @@ public:
   // The content with its looks (the widget's, once it has one).
   TRichDocument Document() const;
   void SetDocument(const TRichDocument& document);
+  // The document last set through the model (what a new widget shows).
+  const TRichDocument& ModelDocument() const { return FDocument; }
 
   // Positions in the plain text, where a line break counts two.
   int32_t SelStart() const;
