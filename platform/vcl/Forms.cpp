@@ -141,7 +141,11 @@ public:
   QWidget* ClientWidget() const override { return FClient; }
   // The form's menu bar goes above the client area.
   void SetMenuBar(QWidget* bar) {
-    if (auto* layout = static_cast<QVBoxLayout*>(FWidget->layout()); layout && bar) layout->setMenuBar(bar);
+    if (auto* layout = static_cast<QVBoxLayout*>(FWidget->layout()); layout && bar) {
+      layout->setMenuBar(bar);
+      layout->activate();
+      FForm->AlignControls();  // the bar took its height from the client area
+    }
   }
 
 protected:
@@ -156,6 +160,8 @@ protected:
         w->resize(std::max(0, r.Width()), std::max(0, r.Height()));
       else
         w->setFixedSize(std::max(0, r.Width()), std::max(0, r.Height()));
+      // The client area takes its size now, so aligned children fit at once.
+      if (w->layout()) w->layout()->activate();
     }
     if (Is(name, "WindowState")) {
       Qt::WindowStates s = FForm->WindowState() == wsMaximized   ? Qt::WindowMaximized
@@ -183,6 +189,7 @@ protected:
   }
 
   bool WidgetEvent(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == FWidget) FForm->AlignControls();
     if (event->type() == QEvent::Resize && watched == FWidget && !Syncing()) {
       std::weak_ptr<bool> alive = FForm->LifeToken();
       FForm->OnResize(FForm);

@@ -52,7 +52,13 @@ QPixmap GlyphPixmap(const TBitmap* glyph, int32_t numGlyphs) {
   QImage image = GraphicToImage(*glyph);
   if (image.isNull()) return QPixmap();
   int n = std::max(1, numGlyphs);
-  return QPixmap::fromImage(image.copy(0, 0, image.width() / n, image.height()));
+  QImage first = image.copy(0, 0, image.width() / n, image.height()).convertToFormat(QImage::Format_ARGB32);
+  // A glyph's bottom-left pixel names its transparent colour.
+  QRgb clear = first.pixel(0, first.height() - 1);
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x)
+      if (first.pixel(x, y) == clear) first.setPixel(x, y, qRgba(0, 0, 0, 0));
+  return QPixmap::fromImage(first);
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
