@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,10 +10,23 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDateTimeEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include "Forms.h"
 #include "QtBridge.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "RichEdit.h"
 #include "StdCtrls.h"
 #include "VclTesting.h"
 
@@ -177,6 +191,223 @@ TEST_F(PeersTest, EachControlClassMirrorsItsWidgetBothWays) {
        [](TControl* c) { static_cast<TGroupBox*>(c)->SetCaption("Margins"); },
        [](TControl* c) { return static_cast<QGroupBox*>(c->Widget())->title() == "Margins"; },
        [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton, {}, QPoint(50, 50)); },
+       [](TControl* c) { return c->Visible(); }},
+      {"TPanel",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TPanel>("P");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TPanel*>(c)->SetCaption("Tools"); },
+       [](TControl* c) { return static_cast<QLabel*>(c->Widget())->text() == "Tools"; },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton); },
+       [](TControl* c) { return c->Visible(); }},
+      {"TShape",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TShape>("S");
+         c->OnMouseDown = [&n](TObject*, TMouseButton b, TShiftState, int32_t x, int32_t y) { n += b == mbRight && x == 4 && y == 5; };
+         return c;
+       },
+       [](TControl* c) {
+         auto* s = static_cast<TShape*>(c);
+         s->SetShape(stEllipse);
+         s->Brush()->SetColor(clRed);
+       },
+       [](TControl* c) {
+         QImage shot = c->Widget()->grab().toImage();
+         return QColor(shot.pixel(shot.width() / 2, shot.height() / 2)) == QColor(255, 0, 0) &&
+                QColor(shot.pixel(1, 1)) != QColor(255, 0, 0);
+       },
+       [](TControl* c) { QTest::mousePress(c->Widget(), Qt::RightButton, {}, QPoint(4, 5)); },
+       [](TControl* c) { return c->Visible(); }},
+      {"TRadioGroup",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TRadioGroup>("RG");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TRadioGroup*>(c)->Items()->SetCommaText("PDF,HTML,XLS"); },
+       [](TControl* c) { return c->Widget()->findChildren<QRadioButton*>().size() == 3; },
+       [](TControl* c) {
+         QRadioButton* b = c->Widget()->findChildren<QRadioButton*>()[2];
+         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+       },
+       [](TControl* c) { return static_cast<TRadioGroup*>(c)->ItemIndex() == 2; }},
+      {"TBitBtn",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TBitBtn>("BB");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) {
+         QImage glyph(32, 16, QImage::Format_RGB32);
+         glyph.fill(Qt::green);
+         QByteArray bytes;
+         QBuffer buffer(&bytes);
+         buffer.open(QIODevice::WriteOnly);
+         glyph.save(&buffer, "BMP");
+         TBitmap bmp;
+         bmp.SetData(std::string(bytes.constData(), size_t(bytes.size())));
+         auto* b = static_cast<TBitBtn*>(c);
+         b->SetKind(bkOK);
+         b->SetGlyph(&bmp);
+         b->SetNumGlyphs(2);
+       },
+       [](TControl* c) {
+         auto* b = static_cast<QPushButton*>(c->Widget());
+         return b->text() == "OK" && b->iconSize() == QSize(16, 16) && static_cast<TBitBtn*>(c)->ModalResult() == mrOk;
+       },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton); },
+       [](TControl* c) { return c->Enabled(); }},
+      {"TSpeedButton",
+       [](PeersTest& t, int& n) {
+         auto* other = t.Make<TSpeedButton>("SB0");
+         other->SetGroupIndex(3);
+         other->SetDown(true);
+         auto* c = t.Make<TSpeedButton>("SB");
+         c->SetLeft(300);
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TSpeedButton*>(c)->SetGroupIndex(3); },
+       [](TControl* c) { return static_cast<QToolButton*>(c->Widget())->isCheckable(); },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton); },
+       [](TControl* c) {
+         auto* other = static_cast<TSpeedButton*>(c->Parent()->FindChildControl("SB0"));
+         return static_cast<TSpeedButton*>(c)->Down() && !other->Down() &&
+                !static_cast<QToolButton*>(other->Widget())->isChecked();
+       }},
+      {"TProgressBar",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TProgressBar>("PB");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) {
+         auto* p = static_cast<TProgressBar*>(c);
+         p->SetMax(50);
+         p->SetPosition(20);
+         p->StepIt();
+       },
+       [](TControl* c) {
+         auto* w = static_cast<QProgressBar*>(c->Widget());
+         return w->maximum() == 50 && w->value() == 30;
+       },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton); },
+       [](TControl* c) { return static_cast<TProgressBar*>(c)->Position() == 30; }},
+      {"TStatusBar",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TStatusBar>("ST");
+         EXPECT_EQ(c->Align(), alBottom);
+         c->SetAlign(alNone);  // the common bounds check below places it freely
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) {
+         auto* s = static_cast<TStatusBar*>(c);
+         s->AddPanel()->SetText("Row 3");
+         s->AddPanel()->SetText("Modified");
+       },
+       [](TControl* c) {
+         QList<QLabel*> labels = c->Widget()->findChildren<QLabel*>();
+         return labels.size() == 2 && labels[1]->text() == "Modified";
+       },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton, {}, QPoint(c->Width() - 3, 3)); },
+       [](TControl* c) { return static_cast<TStatusBar*>(c)->Panels(0)->Text() == "Row 3"; }},
+      {"TPageControl",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TPageControl>("PC");
+         NewControl<TTabSheet>(t.form, c, "Sheet1")->SetCaption("General");
+         NewControl<TTabSheet>(t.form, c, "Sheet2");
+         c->OnChange = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TTabSheet*>(c->Parent()->FindChildControl("Sheet2"))->SetCaption("Fonts"); },
+       [](TControl* c) { return static_cast<QTabWidget*>(c->Widget())->tabText(1) == "Fonts"; },
+       [](TControl* c) {
+         QTabBar* bar = static_cast<QTabWidget*>(c->Widget())->tabBar();
+         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+       },
+       [](TControl* c) {
+         auto* pc = static_cast<TPageControl*>(c);
+         return pc->ActivePageIndex() == 1 && pc->ActivePage()->Caption() == "Fonts";
+       }},
+      {"TSpinEdit",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TSpinEdit>("SE");
+         c->OnChange = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) {
+         auto* s = static_cast<TSpinEdit*>(c);
+         s->SetMinValue(1);
+         s->SetMaxValue(10);
+         s->SetValue(4);
+       },
+       [](TControl* c) { return static_cast<QSpinBox*>(c->Widget())->value() == 4; },
+       [](TControl* c) { QTest::keyClick(c->Widget(), Qt::Key_Up); },
+       [](TControl* c) { return static_cast<TSpinEdit*>(c)->Value() == 5; }},
+      {"TDateTimePicker",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TDateTimePicker>("DT");
+         c->OnChange = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TDateTimePicker*>(c)->SetDate(EncodeDate(2026, 3, 14)); },
+       [](TControl* c) { return static_cast<QDateTimeEdit*>(c->Widget())->date() == QDate(2026, 3, 14); },
+       [](TControl* c) {
+         auto* e = static_cast<QDateTimeEdit*>(c->Widget());
+         e->setCurrentSection(QDateTimeEdit::DaySection);
+         QTest::keyClick(e, Qt::Key_Up);
+       },
+       [](TControl* c) { return static_cast<TDateTimePicker*>(c)->Date() == EncodeDate(2026, 3, 15); }},
+      {"TStringGrid",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TStringGrid>("SG");
+         c->SetEditing(true);
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TStringGrid*>(c)->SetCells(2, 1, "total"); },
+       [](TControl* c) { return static_cast<QTableWidget*>(c->Widget())->item(1, 2)->text() == "total"; },
+       [](TControl* c) {
+         auto* w = static_cast<QTableWidget*>(c->Widget());
+         QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(w->item(2, 3)).center());
+       },
+       [](TControl* c) {
+         auto* g = static_cast<TStringGrid*>(c);
+         return g->Col() == 3 && g->Row() == 2;
+       }},
+      {"TRichEdit",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TRichEdit>("RE");
+         c->OnChange = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TRichEdit*>(c)->Lines()->SetText("alpha\r\nbeta\r\n"); },
+       [](TControl* c) { return static_cast<QTextEdit*>(c->Widget())->toPlainText() == "alpha\nbeta"; },
+       [](TControl* c) {
+         auto* e = static_cast<QTextEdit*>(c->Widget());
+         e->moveCursor(QTextCursor::End);
+         QTest::keyClick(e, Qt::Key_X);
+       },
+       [](TControl* c) {
+         auto* r = static_cast<TRichEdit*>(c);
+         return r->Text() == "alpha\r\nbetax" && r->Lines()->Strings(1) == "betax" && r->SelStart() == 12;
+       }},
+      {"TScrollBox",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TScrollBox>("SX");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) {
+         auto* l = NewControl<TLabel>(c->Owner(), static_cast<TScrollBox*>(c), "Far");
+         l->SetBounds(10, 500, 50, 20);
+         static_cast<TScrollBox*>(c)->UpdateScrollRange();
+       },
+       [](TControl* c) { return static_cast<QScrollArea*>(c->Widget())->widget()->height() >= 520; },
+       [](TControl* c) { QTest::mouseClick(static_cast<QScrollArea*>(c->Widget())->widget(), Qt::LeftButton, {}, QPoint(5, 5)); },
        [](TControl* c) { return c->Visible(); }},
   };
   for (const TPeerCase& tc : cases) {
