@@ -519,7 +519,7 @@ void TListBox::SetItems(TStrings* items) {
   if (items) FItems->Assign(*items);
 }
 int TListBox::ItemIndex() const {
-  if (auto* w = WidgetOf<QListWidget>(this)) return w->currentRow();
+  // The widget's current row reaches FItemIndex at once (UserSelected).
   return FItemIndex;
 }
 void TListBox::SetItemIndex(int index) {
@@ -531,7 +531,7 @@ void TListBox::SetItemIndex(int index) {
   }
   if (auto* w = WidgetOf<QListWidget>(this)) {
     Changed("Selection");
-    if (index < 0) w->setCurrentRow(-1);
+    if (index < 0) w->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
   }
 }
 void TListBox::SetMultiSelect(bool multi) {

@@ -13,6 +13,7 @@
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "FileCtrl.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "RichEdit.h"
@@ -214,6 +215,16 @@ int main(int argc, char** argv) {
     l->SetBounds(8, 8 + i * 24, 260, 18);
   }
   scroll->UpdateScrollRange();
+  auto* folders = NewControl<TDirectoryListBox>(form, more, "Folders");
+  folders->SetBounds(330, 12, 200, 200);
+  auto* files = NewControl<TFileListBox>(form, more, "Files");
+  files->SetBounds(540, 12, 230, 200);
+  auto* filter = NewControl<TFilterComboBox>(form, more, "Filter");
+  filter->SetBounds(540, 220, 230, 24);
+  folders->SetFileList(files);
+  filter->SetFileList(files);
+  filter->SetFilter("Image Files (*.bmp, *.ico)|*.bmp;*.ico|All files (*.*)|*.*");
+  if (argc == 4 && std::strcmp(argv[3], "--more") == 0) pages->SetActivePage(more);
 
   auto* popup = new TPopupMenu(form);
   AddItem(form, popup->Items(), "Copy");
@@ -225,7 +236,7 @@ int main(int argc, char** argv) {
     }
   };
 
-  if (argc == 3 && std::strcmp(argv[1], "--grab") == 0) {
+  if (argc >= 3 && std::strcmp(argv[1], "--grab") == 0) {
     form->Show();
     for (int i = 0; i < 10; ++i) Application()->ProcessMessages();
     QPixmap shot = form->Widget()->grab();
