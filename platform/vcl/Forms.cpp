@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "Menus.h"
+#include "StdCtrls.h"
 #include "Messages.h"
 #include "QtBridge.h"
 #include "QtPeer.h"
@@ -127,6 +129,18 @@ private:
   TForm* FForm;
 };
 
+// The visible, enabled default (or cancel) button at any depth.
+TButton* FindButton(TWinControl* parent, bool isDefault) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* b = dynamic_cast<TButton*>(c); b && (isDefault ? b->Default() : b->Cancel())) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButton* b = FindButton(w, isDefault)) return b;
+  }
+  return nullptr;
+}
+
 class TFormPeer : public TQtPeer {
 public:
   explicit TFormPeer(TForm* form) : TQtPeer(form, new TFormWidget(form)), FForm(form) {
@@ -190,6 +204,16 @@ protected:
 
   bool WidgetEvent(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched == FWidget) FForm->AlignControls();
+    // Enter and Escape that no control took press the default and cancel buttons.
+    if (event->type() == QEvent::KeyPress && watched == FClient) {
+      int key = static_cast<QKeyEvent*>(event)->key();
+      bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+      if (enter || key == Qt::Key_Escape)
+        if (TButton* b = FindButton(FForm, enter)) {
+          b->Click();
+          return true;
+        }
+    }
     if (event->type() == QEvent::Resize && watched == FWidget && !Syncing()) {
       std::weak_ptr<bool> alive = FForm->LifeToken();
       FForm->OnResize(FForm);

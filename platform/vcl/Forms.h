@@ -195,6 +195,9 @@ private:
   std::vector<AnsiString> FParams;
 };
 
+// Registers every class of the user-interface layer for streaming (once).
+void RegisterVclClasses();
+
 // The process-wide application and screen, made on first use.
 TApplication* Application();
 TScreen* Screen();

@@ -10,6 +10,7 @@
 #include "Menus.h"
 #include "Messages.h"
 #include "StdCtrls.h"
+#include "Streaming.h"
 #include "VclTesting.h"
 
 namespace {
@@ -149,6 +150,41 @@ TEST_F(InteractionTest, InputFilterSeesKeysAndMouseWithVirtualKeysAndScreenPoint
   swallow = false;
   TypeText(&form, "Edit", "ab");
   EXPECT_EQ(edit->Text(), "ab");
+}
+
+// A form whose stored input filter binding names one of its methods.
+class TFilterForm : public TForm {
+  DECLARE_CLASS(TFilterForm, TForm)
+public:
+  using TForm::TForm;
+  void ApplicationEvents1Message(TMsg& msg, bool& handled) {
+    if (msg.Message == WM_KEYDOWN) Keys.push_back(int(msg.WParam));
+    handled = msg.WParam == VK_F1 + 1;  // F2 is the form's own
+  }
+  std::vector<int> Keys;
+};
+BEGIN_CLASS(TFilterForm) { b.Method("ApplicationEvents1Message", &TFilterForm::ApplicationEvents1Message); }
+
+TEST_F(InteractionTest, AStoredInputFilterBindingIsRestored) {
+  RegisterVclClasses();
+  TFilterForm form(nullptr);
+  ReadComponentFromText(
+      "object FilterForm: TFilterForm\n"
+      "  object ApplicationEvents1: TApplicationEvents\n"
+      "    OnMessage = ApplicationEvents1Message\n"
+      "  end\n"
+      "  object Edit1: TEdit\n"
+      "    Left = 8\n"
+      "    Top = 8\n"
+      "  end\n"
+      "end\n",
+      &form);
+  ASSERT_NE(form.FindComponent("ApplicationEvents1"), nullptr);
+  Key(&form, "Edit1", Qt::Key_A);
+  Key(&form, "Edit1", Qt::Key_F2);
+  EXPECT_EQ(form.Keys, (std::vector<int>{'A', VK_F1 + 1}));
+  EXPECT_EQ(static_cast<TEdit*>(form.FindComponent("Edit1"))->Text(), "a");
+  EXPECT_TRUE(ComponentToText(&form).find("OnMessage = ApplicationEvents1Message") != AnsiString::npos);
 }
 
 TEST_F(InteractionTest, MenuShortcutsFireTheActiveFormsItemOnly) {
@@ -295,6 +331,20 @@ TEST_F(InteractionTest, ShowModalReturnsTheButtonsResultAndNests) {
   EXPECT_EQ(outer.ShowModal(), mrOk);
   EXPECT_TRUE(*armed);
   EXPECT_FALSE(outer.Widget()->isVisible());
+
+  // Enter in an edit presses the default button, Escape the cancel button.
+  auto* edit = NewControl<TEdit>(&outer, &outer, "Name");
+  edit->SetTop(40);
+  ok->SetDefault(true);
+  auto* cancel = NewControl<TButton>(&outer, &outer, "Cancel");
+  cancel->SetBounds(200, 0, 75, 25);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  armed = WhenModal("TOuterDialog", [](TForm* f) { Key(f, "Name", Qt::Key_Return); });
+  EXPECT_EQ(outer.ShowModal(), mrOk);
+  armed = WhenModal("TOuterDialog", [](TForm* f) { Key(f, "Name", Qt::Key_Escape); });
+  EXPECT_EQ(outer.ShowModal(), mrCancel);
+  cancel->SetCancel(false);
 
   // The close box gives mrCancel.
   armed = WhenModal("TOuterDialog", [](TForm* f) { f->Widget()->close(); });
