@@ -104,7 +104,7 @@ class TPageControlPeer : public TQtPeer {
 public:
   explicit TPageControlPeer(TPageControl* pages) : TQtPeer(pages, new QTabWidget), FPages(pages) {
     FClickOnRelease = false;
-    QObject::connect(Tabs(), &QTabWidget::currentChanged, Tabs(), [this](int index) {
+    QObject::connect(Tabs(), &QTabWidget::currentChanged, Context(), [this](int index) {
       if (!Syncing()) FPages->UserChangedPage(index);
     });
   }
@@ -131,7 +131,7 @@ class TDateTimePickerPeer : public TQtPeer {
 public:
   explicit TDateTimePickerPeer(TDateTimePicker* picker) : TQtPeer(picker, new QDateTimeEdit), FPicker(picker) {
     Edit()->setCalendarPopup(true);
-    QObject::connect(Edit(), &QDateTimeEdit::dateTimeChanged, Edit(), [this](const QDateTime& d) {
+    QObject::connect(Edit(), &QDateTimeEdit::dateTimeChanged, Context(), [this](const QDateTime& d) {
       if (!Syncing()) FPicker->UserChanged(FromQDateTime(d));
     });
   }
@@ -152,7 +152,7 @@ private:
 class TSpinEditPeer : public TQtPeer {
 public:
   explicit TSpinEditPeer(TSpinEdit* spin) : TQtPeer(spin, new QSpinBox), FSpin(spin) {
-    QObject::connect(Box(), &QSpinBox::valueChanged, Box(), [this](int v) {
+    QObject::connect(Box(), &QSpinBox::valueChanged, Context(), [this](int v) {
       if (!Syncing()) FSpin->UserChanged(v);
     });
   }
@@ -182,10 +182,10 @@ public:
     Table()->horizontalHeader()->hide();
     Table()->verticalHeader()->hide();
     Watch(Table()->viewport());
-    QObject::connect(Table(), &QTableWidget::cellChanged, Table(), [this](int row, int col) {
+    QObject::connect(Table(), &QTableWidget::cellChanged, Context(), [this](int row, int col) {
       if (!Syncing()) FGrid->UserEdited(col, row, FromQString(Table()->item(row, col)->text()));
     });
-    QObject::connect(Table(), &QTableWidget::currentCellChanged, Table(), [this](int row, int col) {
+    QObject::connect(Table(), &QTableWidget::currentCellChanged, Context(), [this](int row, int col) {
       if (!Syncing() && row >= 0 && col >= 0) FGrid->UserSelected(col, row);
     });
   }

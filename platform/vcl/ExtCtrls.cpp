@@ -165,7 +165,7 @@ public:
     FClickOnRelease = false;
     FButtons = new QButtonGroup(Widget());
     new QGridLayout(Widget());
-    QObject::connect(FButtons, &QButtonGroup::idClicked, Widget(), [this](int id) {
+    QObject::connect(FButtons, &QButtonGroup::idClicked, Context(), [this](int id) {
       if (!Syncing()) FGroup->UserChose(id);
     });
   }
@@ -207,7 +207,7 @@ class TBitBtnPeer : public TQtPeer {
 public:
   explicit TBitBtnPeer(TBitBtn* button) : TQtPeer(button, new QPushButton), FButton(button) {
     FClickOnRelease = false;
-    QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, Widget(), [this] { FButton->Click(); });
+    QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, Context(), [this] { FButton->Click(); });
   }
 
 protected:
@@ -231,7 +231,7 @@ class TSpeedButtonPeer : public TQtPeer {
 public:
   explicit TSpeedButtonPeer(TSpeedButton* button) : TQtPeer(button, new QToolButton), FButton(button) {
     FClickOnRelease = false;
-    QObject::connect(Tool(), &QToolButton::clicked, Tool(), [this] {
+    QObject::connect(Tool(), &QToolButton::clicked, Context(), [this] {
       if (!Syncing()) FButton->UserPressed();
     });
   }

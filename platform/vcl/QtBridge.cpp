@@ -52,7 +52,9 @@ struct TQtStart {
   int Argc = 1;
   std::vector<std::string> Args{"vorda"};
   std::vector<char*> Argv;
-  std::unique_ptr<TVclApplication> App;
+  // Never destroyed: at exit the forms, screen and application objects
+  // that own widgets are static too, and Qt must not outlive its own end.
+  TVclApplication* App = nullptr;
 };
 
 TQtStart& QtStart() {
@@ -74,7 +76,7 @@ void EnsureQtApplication(int argc, char** argv) {
   // Bounds and fonts are in pixels at 96 per inch on every machine.
   if (qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  s.App = std::make_unique<TVclApplication>(s.Argc, s.Argv.data());
+  s.App = new TVclApplication(s.Argc, s.Argv.data());
   QApplication::setQuitOnLastWindowClosed(false);
 }
 

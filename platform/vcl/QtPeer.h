@@ -34,6 +34,9 @@ protected:
   // Mirrors one property ("*" means all) into the widget.
   virtual void Apply(const AnsiString& name);
   static bool Is(const AnsiString& name, const char* prop) { return name == "*" || name == prop; }
+  // The context of every signal connection of the peer: the connections end
+  // with the peer, though its widget may live on until deleted later.
+  QObject* Context() const { return FFilter.get(); }
   // Watches another object (an inner widget) with the same filter.
   void Watch(QObject* object);
   // The palette role the control's Color paints.

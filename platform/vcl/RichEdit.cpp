@@ -86,10 +86,10 @@ public:
   explicit TRichEditPeer(TRichEdit* edit) : TQtPeer(edit, new QTextEdit), FEdit(edit) {
     Watch(Edit()->viewport());
     Edit()->setAcceptRichText(false);  // pasted text comes in as text
-    QObject::connect(Edit(), &QTextEdit::textChanged, Edit(), [this] {
+    QObject::connect(Edit(), &QTextEdit::textChanged, Context(), [this] {
       if (!Syncing()) FEdit->UserChanged();
     });
-    QObject::connect(Edit(), &QTextEdit::selectionChanged, Edit(), [this] {
+    QObject::connect(Edit(), &QTextEdit::selectionChanged, Context(), [this] {
       if (!Syncing()) FEdit->OnSelectionChange(FEdit);
     });
   }

@@ -57,7 +57,7 @@ class TEditPeer : public TQtPeer {
 public:
   explicit TEditPeer(TEdit* edit) : TQtPeer(edit, new QLineEdit), FEdit(edit) {
     FClickOnRelease = true;
-    QObject::connect(Line(), &QLineEdit::textEdited, Line(), [this] {
+    QObject::connect(Line(), &QLineEdit::textEdited, Context(), [this] {
       if (!Syncing()) FEdit->UserChanged();
     });
   }
@@ -85,7 +85,7 @@ class TMemoPeer : public TQtPeer {
 public:
   explicit TMemoPeer(TMemo* memo) : TQtPeer(memo, new QPlainTextEdit), FMemo(memo) {
     Watch(Edit()->viewport());
-    QObject::connect(Edit(), &QPlainTextEdit::textChanged, Edit(), [this] {
+    QObject::connect(Edit(), &QPlainTextEdit::textChanged, Context(), [this] {
       if (!Syncing()) FMemo->UserChanged(FromQString(Edit()->toPlainText()));
     });
   }
@@ -119,7 +119,7 @@ class TButtonPeer : public TQtPeer {
 public:
   explicit TButtonPeer(TButton* button) : TQtPeer(button, new QPushButton), FButton(button) {
     FClickOnRelease = false;
-    QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { FButton->Click(); });
+    QObject::connect(Button(), &QPushButton::clicked, Context(), [this] { FButton->Click(); });
   }
   QPushButton* Button() const { return static_cast<QPushButton*>(Widget()); }
 
@@ -138,7 +138,7 @@ class TCheckBoxPeer : public TQtPeer {
 public:
   explicit TCheckBoxPeer(TCheckBox* box) : TQtPeer(box, new QCheckBox), FBox(box) {
     FClickOnRelease = false;
-    QObject::connect(Box(), &QCheckBox::clicked, Box(), [this] {
+    QObject::connect(Box(), &QCheckBox::clicked, Context(), [this] {
       Qt::CheckState s = Box()->checkState();
       FBox->UserToggled(s == Qt::Checked ? cbChecked : s == Qt::PartiallyChecked ? cbGrayed : cbUnchecked);
     });
@@ -164,7 +164,7 @@ class TRadioButtonPeer : public TQtPeer {
 public:
   explicit TRadioButtonPeer(TRadioButton* button) : TQtPeer(button, new QRadioButton), FButton(button) {
     FClickOnRelease = false;
-    QObject::connect(Button(), &QRadioButton::clicked, Button(), [this] { FButton->UserChecked(); });
+    QObject::connect(Button(), &QRadioButton::clicked, Context(), [this] { FButton->UserChecked(); });
   }
   QRadioButton* Button() const { return static_cast<QRadioButton*>(Widget()); }
 
@@ -183,7 +183,7 @@ public:
   explicit TListBoxPeer(TListBox* box) : TQtPeer(box, new QListWidget), FBox(box) {
     FClickOnRelease = false;
     Watch(List()->viewport());
-    QObject::connect(List(), &QListWidget::itemSelectionChanged, List(), [this] {
+    QObject::connect(List(), &QListWidget::itemSelectionChanged, Context(), [this] {
       if (!Syncing()) FBox->UserSelected();
     });
   }
@@ -213,7 +213,7 @@ class TComboBoxPeer : public TQtPeer {
 public:
   explicit TComboBoxPeer(TComboBox* box) : TQtPeer(box, new QComboBox), FBox(box) {
     FClickOnRelease = false;
-    QObject::connect(Combo(), &QComboBox::activated, Combo(), [this] {
+    QObject::connect(Combo(), &QComboBox::activated, Context(), [this] {
       if (!Syncing()) FBox->UserChose();
     });
   }
@@ -233,7 +233,7 @@ protected:
         Combo()->setEditable(editable);
         if (editable) {
           Watch(Combo()->lineEdit());
-          QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, Combo(), [this] {
+          QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, Context(), [this] {
             if (!Syncing()) FBox->UserTyped();
           });
         }

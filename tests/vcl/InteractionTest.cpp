@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -295,6 +296,35 @@ TEST_F(InteractionTest, SubMenuClickFiresBeforeItOpensAndPopupItemsSeeTheirTag) 
   seenTag = -1;
   EXPECT_TRUE(PressMenuItem(&form, "Pick1"));
   EXPECT_EQ(seenTag, 101);
+}
+
+TEST_F(InteractionTest, WindowActivationAndCursorsReachTheModel) {
+  TForm a(nullptr), b(nullptr);
+  int activated = 0, deactivated = 0;
+  b.OnActivate = [&](TObject*) { ++activated; };
+  b.OnDeactivate = [&](TObject*) { ++deactivated; };
+  a.Show();
+  b.Show();
+  a.Activate();
+  ASSERT_TRUE(WaitFor([&] { return a.Widget()->isActiveWindow(); }));
+  activated = deactivated = 0;
+  // The window system activates b: the model follows once.
+  b.Widget()->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return Screen()->ActiveForm() == &b; }));
+  Pump();
+  EXPECT_EQ(activated, 1);
+  a.Widget()->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return Screen()->ActiveForm() == &a; }));
+  EXPECT_EQ(deactivated, 1);
+
+  auto* edit = NewControl<TEdit>(&a, &a, "Edit");
+  edit->SetCursor(crHourGlass);
+  EXPECT_EQ(edit->Widget()->cursor().shape(), Qt::WaitCursor);
+  Screen()->SetCursor(crHourGlass);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  Screen()->SetCursor(crDefault);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A dialog that opens another dialog from its button.
