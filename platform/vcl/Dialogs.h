@@ -22,6 +22,8 @@ inline constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 
 class TOpenDialog;
+class TFontDialog;
+class TColorDialog;
 
 class TDialogHandler {
 public:
@@ -32,6 +34,9 @@ public:
   virtual void Beep() = 0;
   // Fills the dialog's FileName (and Files) and answers true when the user chose.
   virtual bool ExecuteFileDialog(TOpenDialog& /*dialog*/, bool /*save*/) { return false; }
+  // Fill the dialog's Font / Color and answer true when the user chose.
+  virtual bool ExecuteFontDialog(TFontDialog& /*dialog*/) { return false; }
+  virtual bool ExecuteColorDialog(TColorDialog& /*dialog*/) { return false; }
 };
 
 // Writes every text to standard error; answers Yes when offered (so a
@@ -46,7 +51,7 @@ public:
 // Records everything it was asked and answers from a queue.
 class TRecordingDialogHandler : public TDialogHandler {
 public:
-  enum TKind { dkMessageDlg, dkShowMessage, dkBeep, dkFileDialog };
+  enum TKind { dkMessageDlg, dkShowMessage, dkBeep, dkFileDialog, dkFontDialog, dkColorDialog };
   struct TRecord {
     TKind Kind;
     AnsiString Text;
@@ -58,6 +63,8 @@ public:
   void ShowMessage(const AnsiString& text) override;
   void Beep() override;
   bool ExecuteFileDialog(TOpenDialog& dialog, bool save) override;
+  bool ExecuteFontDialog(TFontDialog& dialog) override;
+  bool ExecuteColorDialog(TColorDialog& dialog) override;
 
   // The texts shown, in order (messages and questions alike).
   std::vector<AnsiString> Texts() const;
@@ -65,8 +72,30 @@ public:
   std::deque<TModalResult> Answers;       // for MessageDlg; empty gives DefaultAnswer
   TModalResult DefaultAnswer = mrNone;
   std::deque<AnsiString> FileAnswers;     // for file dialogs; empty means cancelled
+  struct TFontAnswer {
+    AnsiString Name;
+    int32_t Height = -11;
+    TFontStyles Style;
+    TColor Color = clWindowText;
+  };
+  std::deque<TFontAnswer> FontAnswers;    // for font dialogs; empty means cancelled
+  std::deque<TColor> ColorAnswers;        // for colour dialogs; empty means cancelled
   std::vector<TRecord> Records;
 };
+
+// Shows real Qt dialogs (the handler of a run with a display).
+class TQtDialogHandler : public TDialogHandler {
+public:
+  TModalResult MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+  void ShowMessage(const AnsiString& text) override;
+  void Beep() override;
+  bool ExecuteFileDialog(TOpenDialog& dialog, bool save) override;
+  bool ExecuteFontDialog(TFontDialog& dialog) override;
+  bool ExecuteColorDialog(TColorDialog& dialog) override;
+};
+
+// "Text|*.a;*.b|All|*.*" as Qt's name filters ("Text (*.a *.b)", "All (*)").
+std::vector<AnsiString> FilterToNameFilters(const AnsiString& filter);
 
 // The installed handler (the batch handler until one is set).
 TDialogHandler& DialogHandler();
@@ -141,3 +170,39 @@ public:
   using TOpenDialog::TOpenDialog;
   bool Execute() override;
 };
+
+// The font dialog: Execute offers the installed fonts and fills Font.
+class TFontDialog : public TComponent {
+  DECLARE_CLASS(TFontDialog, TComponent)
+public:
+  explicit TFontDialog(TComponent* owner);
+  ~TFontDialog() override;
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* font) { if (font) FFont->Assign(*font); }
+  virtual bool Execute();
+
+private:
+  std::unique_ptr<TFont> FFont;
+};
+
+class TColorDialog : public TComponent {
+  DECLARE_CLASS(TColorDialog, TComponent)
+public:
+  explicit TColorDialog(TComponent* owner);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color) { FColor = color; }
+  virtual bool Execute();
+
+private:
+  TColor FColor = clBlack;
+};
+
+// The system clipboard's text, in the code page.
+class TClipboard {
+public:
+  AnsiString AsText() const;
+  void SetAsText(const AnsiString& text);
+  void Clear();
+  bool HasText() const;
+};
+TClipboard* Clipboard();

@@ -16,6 +16,12 @@ DECLARE_ENUM_TYPE(TFormBorderStyle);
 DECLARE_ENUM_TYPE(TPosition);
 DECLARE_ENUM_TYPE(TFormStyle);
 DECLARE_ENUM_TYPE(TWindowState);
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+DECLARE_ENUM_TYPE(TBorderIcon);
+DECLARE_SET_TYPE(TBorderIcons);
+class QEventLoop;
+class TMainMenu;
 
 // Modal results, an integer type of its own ("TModalResult").
 using TModalResult = int32_t;
@@ -68,8 +74,13 @@ public:
   void SetBorderStyle(TFormBorderStyle style);
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition position);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons icons);
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* menu);
   TModalResult ModalResult() const { return FModalResult; }
-  void SetModalResult(TModalResult result) { FModalResult = result; }
+  // A result other than mrNone ends the modal loop.
+  void SetModalResult(TModalResult result);
   TFormStyle FormStyle() const { return FFormStyle; }
   void SetFormStyle(TFormStyle style);
   TWindowState WindowState() const { return FWindowState; }
@@ -80,11 +91,20 @@ public:
   // Makes this the active form (shows it first) and fires OnActivate; the
   // previously active form gets OnDeactivate.
   void Activate();
-  // Runs the modal loop until ModalResult is set; without a widget layer the
-  // loop ends as soon as no more messages can be processed.
+  // The window system activated the form's window: the model follows
+  // without asking the window system again.
+  void WindowActivated();
+  // Shows the form modal (other windows take no input) and runs an event
+  // loop until ModalResult is set; the close box gives mrCancel. Without a
+  // widget layer the loop ends as soon as no more messages can be processed.
   virtual TModalResult ShowModal();
-  // Asks OnCloseQuery and OnClose; hides the form (or ends its modal loop).
+  // Asks OnCloseQuery and OnClose; hides the form (or ends its modal loop),
+  // frees it for caFree, and ends the application for the main form.
   void Close();
+  // Handles WM_CLOSE as Close.
+  void WndProc(TMessage& message) override;
+  // Called once the form is built (CreateForm does it).
+  void DoCreate() { OnCreate(this); }
   bool Modal() const { return FModal; }
 
   // The client origin is the form's own position unless the widget knows better.
@@ -100,9 +120,17 @@ public:
   TEvent<TObject*> OnDeactivate;
   TEvent<TObject*, TCloseAction&> OnClose;
   TEvent<TObject*, bool&> OnCloseQuery;
+  TEvent<TObject*> OnResize;
+
+protected:
+  std::unique_ptr<TControlPeer> CreatePeer() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   friend class TScreen;
+  TMainMenu* FMenu = nullptr;
+  TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+  QEventLoop* FModalLoop = nullptr;
   TFormBorderStyle FBorderStyle = bsSizeable;
   TPosition FPosition = poDesigned;
   TModalResult FModalResult = mrNone;
@@ -132,13 +160,27 @@ public:
   template <class F> F* CreateForm() {
     auto* f = new F(this);  // owned and freed by the application
     if (!FMainForm) FMainForm = f;
+    f->DoCreate();
     return f;
   }
-  // Lets pending events run; returns false when no widget layer is attached.
+  // Creates the one Qt application (offscreen without a display) and keeps
+  // the command line for ParamStr. Forms made afterwards get widgets.
+  void Initialize(int argc = 0, char** argv = nullptr);
+  // Shows the main form and runs the event loop until Terminate (closing
+  // the main form terminates).
+  void Run();
+  // Runs one pass of the pending events; returns false when there is no
+  // Qt application and no hook to run.
   bool ProcessMessages();
+  // Replaces the event pass (model-only runs and tests without Qt).
   std::function<void()> ProcessMessagesHook;
-  void Terminate() { FTerminated = true; }
+  void Terminate();
   bool Terminated() const { return FTerminated; }
+  // Command-line arguments after the program name; ParamStr(0) is the program.
+  int ParamCount() const;
+  AnsiString ParamStr(int index) const;
+  // Reports an exception's message through the dialog service.
+  void ShowException(const std::exception& e);
 
 protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -149,7 +191,12 @@ private:
   AnsiString FExeName;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
+  bool FRunning = false;
+  std::vector<AnsiString> FParams;
 };
+
+// Registers every class of the user-interface layer for streaming (once).
+void RegisterVclClasses();
 
 // The process-wide application and screen, made on first use.
 TApplication* Application();

@@ -1,0 +1,271 @@
+// TRichEdit over QTextEdit: the document moves between our run model and
+// Qt's text document, and positions are translated to CR LF counting.
+#include "RichEdit.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <fstream>
+#include <iterator>
+
+#include "CodePage.h"
+
+#include "QtBridge.h"
+#include "QtPeer.h"
+
+namespace {
+
+QTextCharFormat FormatOf(const TRichRun& r) {
+  TFont f;
+  f.SetName(r.FontName);
+  f.SetSize(r.Size);
+  f.SetStyle(r.Style);
+  QTextCharFormat fmt;
+  fmt.setFont(FontToQFont(f));
+  fmt.setForeground(ToQColor(r.Color));
+  return fmt;
+}
+
+Qt::Alignment QtAlignmentOf(TAlignment a) {
+  return a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+void WriteDocument(QTextDocument* qdoc, const TRichDocument& doc) {
+  qdoc->clear();
+  QTextCursor cursor(qdoc);
+  for (size_t i = 0; i < doc.Paragraphs.size(); ++i) {
+    const TRichParagraph& p = doc.Paragraphs[i];
+    QTextBlockFormat block;
+    block.setAlignment(QtAlignmentOf(p.Alignment));
+    if (i == 0) cursor.setBlockFormat(block);
+    else cursor.insertBlock(block);
+    for (const TRichRun& r : p.Runs) cursor.insertText(ToQString(r.Text), FormatOf(r));
+  }
+}
+
+TRichDocument ReadDocument(const QTextDocument* qdoc) {
+  TRichDocument doc;
+  for (QTextBlock b = qdoc->begin(); b.isValid(); b = b.next()) {
+    TRichParagraph p;
+    Qt::Alignment a = b.blockFormat().alignment();
+    p.Alignment = a & Qt::AlignHCenter ? taCenter : a & Qt::AlignRight ? taRightJustify : taLeftJustify;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      QTextFragment frag = it.fragment();
+      if (!frag.isValid()) continue;
+      QTextCharFormat fmt = frag.charFormat();
+      TRichRun r;
+      r.Text = FromQString(frag.text());
+      TFont f;
+      QFontToFont(fmt.font(), f);
+      r.FontName = f.Name();
+      r.Size = f.Size();
+      r.Style = f.Style();
+      r.Color = fmt.foreground().style() == Qt::NoBrush ? clBlack : FromQColor(fmt.foreground().color());
+      p.Runs.push_back(r);
+    }
+    doc.Paragraphs.push_back(std::move(p));
+  }
+  doc.Normalize();
+  return doc;
+}
+
+// Qt counts one position per paragraph break; our positions count CR LF.
+int32_t ToCrLf(const QTextDocument* d, int qtPos) { return qtPos + d->findBlock(qtPos).blockNumber(); }
+int FromCrLf(const QTextDocument* d, int32_t pos) {
+  int block = 0;
+  for (QTextBlock b = d->begin(); b.isValid(); b = b.next(), ++block) {
+    int32_t start = b.position() + block, end = start + b.length() - 1;  // without the break
+    if (pos <= end || !b.next().isValid()) return b.position() + std::clamp(pos - start, 0, b.length() - 1);
+  }
+  return 0;
+}
+
+class TRichEditPeer : public TQtPeer {
+public:
+  explicit TRichEditPeer(TRichEdit* edit) : TQtPeer(edit, new QTextEdit), FEdit(edit) {
+    Watch(Edit()->viewport());
+    Edit()->setAcceptRichText(false);  // pasted text comes in as text
+    QObject::connect(Edit(), &QTextEdit::textChanged, Context(), [this] {
+      if (!Syncing()) FEdit->UserChanged();
+    });
+    QObject::connect(Edit(), &QTextEdit::selectionChanged, Context(), [this] {
+      if (!Syncing()) FEdit->OnSelectionChange(FEdit);
+    });
+  }
+  QTextEdit* Edit() const { return static_cast<QTextEdit*>(Widget()); }
+
+protected:
+  QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
+  void Apply(const AnsiString& name) override {
+    TQtPeer::Apply(name);
+    if (Is(name, "Document")) WriteDocument(Edit()->document(), FEdit->ModelDocument());
+    if (Is(name, "ReadOnly")) Edit()->setReadOnly(FEdit->ReadOnly());
+    if (Is(name, "WordWrap")) Edit()->setLineWrapMode(FEdit->WordWrap() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  }
+
+private:
+  TRichEdit* FEdit;
+};
+
+QTextEdit* EditOf(const TControl* c) { return c->Peer() ? static_cast<QTextEdit*>(c->Peer()->Widget()) : nullptr; }
+
+}  // namespace
+
+BEGIN_CLASS(TRichEdit) {
+  b.Property("Lines", &TRichEdit::Lines, &TRichEdit::SetLines);
+  b.Property("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText).Default(false);
+  b.Property("ReadOnly", &TRichEdit::ReadOnly, &TRichEdit::SetReadOnly).Default(false);
+  b.Property("WordWrap", &TRichEdit::WordWrap, &TRichEdit::SetWordWrap).Default(true);
+  b.Property("OnChange", &TRichEdit::OnChange, &TRichEdit::OnChange);
+  b.Property("OnSelectionChange", &TRichEdit::OnSelectionChange, &TRichEdit::OnSelectionChange);
+}
+
+TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner), FLines(std::make_unique<TStringList>()) {
+  FColor = clWindow;
+  SetBounds(0, 0, 185, 89);
+  FDocument.Paragraphs.emplace_back();
+  FLines->OnChange.Handler = [this](TObject*) {
+    if (FSyncing) return;
+    FDocument = TRichDocument::FromPlainText(FLines->Text());
+    // The text of the lines ends with a break that starts no new row.
+    if (FDocument.Paragraphs.size() > 1 && FDocument.Paragraphs.back().Runs.empty()) FDocument.Paragraphs.pop_back();
+    Changed("Document");
+    OnChange(this);
+  };
+}
+
+TRichEdit::~TRichEdit() = default;
+std::unique_ptr<TControlPeer> TRichEdit::CreatePeer() { return std::make_unique<TRichEditPeer>(this); }
+
+TStrings* TRichEdit::Lines() const {
+  const_cast<TRichEdit*>(this)->SyncLines();
+  return FLines.get();
+}
+
+void TRichEdit::SyncLines() {
+  AnsiString text = Document().PlainText();
+  if (FLines->Count() > 0 && FLines->Text() == text + "\r\n") return;
+  FSyncing = true;
+  FLines->SetText(text);
+  FSyncing = false;
+}
+
+void TRichEdit::SetLines(TStrings* lines) {
+  if (lines) FLines->Assign(*lines);
+}
+
+void TRichEdit::SetText(const AnsiString& text) { SetDocument(TRichDocument::FromPlainText(text)); }
+
+TRichDocument TRichEdit::Document() const {
+  if (QTextEdit* e = EditOf(this)) return ReadDocument(e->document());
+  return FDocument;
+}
+
+void TRichEdit::SetDocument(const TRichDocument& document) {
+  FDocument = document;
+  if (FDocument.Paragraphs.empty()) FDocument.Paragraphs.emplace_back();
+  Changed("Document");
+  OnChange(this);
+}
+
+int32_t TRichEdit::SelStart() const {
+  if (QTextEdit* e = EditOf(this)) return ToCrLf(e->document(), e->textCursor().selectionStart());
+  return FSelStart;
+}
+
+int32_t TRichEdit::SelLength() const {
+  if (QTextEdit* e = EditOf(this)) {
+    QTextCursor c = e->textCursor();
+    return ToCrLf(e->document(), c.selectionEnd()) - ToCrLf(e->document(), c.selectionStart());
+  }
+  return FSelLength;
+}
+
+void TRichEdit::SetSelStart(int32_t start) {
+  FSelStart = std::max(0, start);
+  FSelLength = 0;
+  if (QTextEdit* e = EditOf(this)) {
+    QTextCursor c = e->textCursor();
+    c.setPosition(FromCrLf(e->document(), FSelStart));
+    e->setTextCursor(c);
+  }
+}
+
+void TRichEdit::SetSelLength(int32_t length) {
+  FSelLength = std::max(0, length);
+  if (QTextEdit* e = EditOf(this)) {
+    QTextCursor c = e->textCursor();
+    int32_t start = ToCrLf(e->document(), c.selectionStart());
+    c.setPosition(FromCrLf(e->document(), start));
+    c.setPosition(FromCrLf(e->document(), start + FSelLength), QTextCursor::KeepAnchor);
+    e->setTextCursor(c);
+  }
+}
+
+AnsiString TRichEdit::SelText() const {
+  AnsiString text = Text();
+  size_t start = size_t(std::min<int32_t>(SelStart(), int32_t(text.size())));
+  return text.substr(start, size_t(SelLength()));
+}
+
+void TRichEdit::SetRowColor(int row, TColor color) {
+  TRichDocument doc = Document();
+  if (row < 0 || size_t(row) >= doc.Paragraphs.size()) return;
+  for (TRichRun& r : doc.Paragraphs[size_t(row)].Runs) r.Color = color;
+  FDocument = doc;
+  if (QTextEdit* e = EditOf(this)) {
+    // Only this row changes, so the cursor and scroll position stay.
+    QTextBlock b = e->document()->findBlockByNumber(row);
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setForeground(ToQColor(color));
+    c.mergeCharFormat(f);
+  }
+}
+
+void TRichEdit::SetRowUnderline(int row, bool underline) {
+  TRichDocument doc = Document();
+  if (row < 0 || size_t(row) >= doc.Paragraphs.size()) return;
+  for (TRichRun& r : doc.Paragraphs[size_t(row)].Runs) underline ? (void)(r.Style << fsUnderline) : (void)(r.Style >> fsUnderline);
+  FDocument = doc;
+  if (QTextEdit* e = EditOf(this)) {
+    QTextBlock b = e->document()->findBlockByNumber(row);
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setFontUnderline(underline);
+    c.mergeCharFormat(f);
+  }
+}
+
+void TRichEdit::SetReadOnly(bool readOnly) {
+  FReadOnly = readOnly;
+  Changed("ReadOnly");
+}
+
+void TRichEdit::SetWordWrap(bool wrap) {
+  FWordWrap = wrap;
+  Changed("WordWrap");
+}
+
+void TRichEdit::LoadFromFile(const AnsiString& fileName) {
+  std::ifstream in(AnsiToUtf8(fileName), std::ios::binary);
+  if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SetDocument(FPlainText ? TRichDocument::FromPlainText(bytes) : ReadRtf(bytes));
+}
+
+void TRichEdit::SaveToFile(const AnsiString& fileName) const {
+  std::ofstream out(AnsiToUtf8(fileName), std::ios::binary | std::ios::trunc);
+  if (!out) throw EFCreateError("Cannot create file \"" + fileName + "\"");
+  std::string bytes = FPlainText ? std::string(Text()) : WriteRtf(Document());
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!out) throw EWriteError("Stream write error");
+}
+
+void TRichEdit::UserChanged() {
+  FDocument = Document();
+  OnChange(this);
+}

@@ -1,0 +1,252 @@
+// Builds one form with every control class of the user-interface layer, for
+// looking at them. "vcl-demo --grab file.png" saves a picture of the window
+// (offscreen when there is no display) and exits.
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <cstring>
+
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "FileCtrl.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "RichEdit.h"
+
+namespace {
+
+TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const char* caption, const char* shortCut = "") {
+  auto* item = new TMenuItem(owner);
+  item->SetCaption(caption);
+  item->SetShortCut(TextToShortCut(shortCut));
+  parent->Add(item);
+  return item;
+}
+
+TBitmap* SampleGlyph(TComponent* owner) {
+  // A 32x16 two-glyph bitmap: a green arrow, then its grey disabled twin.
+  QImage image(32, 16, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 255));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int g = 0; g < 2; ++g) {
+    p.setBrush(g == 0 ? QColor(0, 150, 0) : QColor(150, 150, 150));
+    p.setPen(Qt::NoPen);
+    QPolygon arrow({QPoint(g * 16 + 3, 3), QPoint(g * 16 + 13, 8), QPoint(g * 16 + 3, 13)});
+    p.drawPolygon(arrow);
+  }
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  auto* bmp = new TBitmap;
+  bmp->SetData(std::string(bytes.constData(), size_t(bytes.size())));
+  (void)owner;
+  return bmp;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application()->Initialize(argc, argv);
+  Application()->SetTitle("vcl-demo");
+  auto* form = Application()->CreateForm<TForm>();
+  form->SetName("DemoForm");
+  form->SetCaption("Every control - vcl-demo");
+  form->SetBounds(40, 40, 820, 600);
+
+  auto* menu = new TMainMenu(form);
+  TMenuItem* file = AddItem(form, menu->Items(), "&File");
+  AddItem(form, file, "&Open...", "Ctrl+O");
+  AddItem(form, file, "&Save", "F2");
+  AddItem(form, file, "-");
+  TMenuItem* exit = AddItem(form, file, "E&xit");
+  exit->OnClick = [form](TObject*) { form->Close(); };
+  TMenuItem* run = AddItem(form, menu->Items(), "&Run");
+  AddItem(form, run, "&Preview", "F9");
+  AddItem(form, run, "Step", "Ctrl+F8")->SetChecked(true);
+  AddItem(form, menu->Items(), "&Help");
+  form->SetMenu(menu);
+
+  auto* tools = NewControl<TPanel>(form, form, "Tools");
+  tools->SetAlign(alTop);
+  tools->SetHeight(34);
+  tools->SetCaption("");
+  std::unique_ptr<TBitmap> glyph(SampleGlyph(form));
+  for (int i = 0; i < 3; ++i) {
+    auto* sb = NewControl<TSpeedButton>(form, tools, "Speed" + IntToStr(i));
+    sb->SetBounds(4 + i * 28, 4, 26, 26);
+    sb->SetGlyph(glyph.get());
+    sb->SetNumGlyphs(2);
+    sb->SetGroupIndex(1);
+    sb->SetHint("Speed button " + IntToStr(i));
+  }
+  static_cast<TSpeedButton*>(tools->FindChildControl("Speed0"))->SetDown(true);
+  auto* status = NewControl<TStatusBar>(form, form, "Status");
+  status->AddPanel()->SetText("Row 1");
+  status->Panels(0)->SetWidth(80);
+  status->AddPanel()->SetText("Ready");
+
+  auto* pages = NewControl<TPageControl>(form, form, "Pages");
+  pages->SetAlign(alClient);
+  auto* basic = NewControl<TTabSheet>(form, pages, "Basic");
+  basic->SetCaption("Standard");
+  auto* more = NewControl<TTabSheet>(form, pages, "More");
+  more->SetCaption("More controls");
+
+  auto* label = NewControl<TLabel>(form, basic, "Label1");
+  label->SetCaption("Report name:");
+  label->SetBounds(12, 14, 90, 16);
+  auto* edit = NewControl<TEdit>(form, basic, "Edit1");
+  edit->SetText("Sales by region");
+  edit->SetBounds(104, 10, 200, 24);
+  auto* combo = NewControl<TComboBox>(form, basic, "Combo1");
+  combo->Items()->SetCommaText("A4,Letter,Legal");
+  combo->SetStyle(csDropDownList);
+  combo->SetItemIndex(0);
+  combo->SetBounds(320, 10, 120, 24);
+  auto* memo = NewControl<TMemo>(form, basic, "Memo1");
+  memo->Lines()->SetText("SELECT *\r\nFROM customer\r\nWHERE country = 'PL'\r\n");
+  memo->SetBounds(12, 44, 292, 90);
+  auto* list = NewControl<TListBox>(form, basic, "List1");
+  list->Items()->SetCommaText("Title,Detail,Summary,\"Page footer\"");
+  list->SetItemIndex(1);
+  list->SetBounds(320, 44, 120, 90);
+  auto* check = NewControl<TCheckBox>(form, basic, "Check1");
+  check->SetCaption("Auto-save before run");
+  check->SetChecked(true);
+  check->SetBounds(12, 146, 180, 20);
+  auto* radio1 = NewControl<TRadioButton>(form, basic, "Radio1");
+  radio1->SetCaption("Portrait");
+  radio1->SetChecked(true);
+  radio1->SetBounds(200, 146, 100, 20);
+  auto* radio2 = NewControl<TRadioButton>(form, basic, "Radio2");
+  radio2->SetCaption("Landscape");
+  radio2->SetBounds(300, 146, 100, 20);
+  auto* group = NewControl<TGroupBox>(form, basic, "Group1");
+  group->SetCaption("Margins");
+  group->SetBounds(460, 10, 310, 124);
+  auto* spin = NewControl<TSpinEdit>(form, group, "Spin1");
+  spin->SetMaxValue(100);
+  spin->SetValue(15);
+  spin->SetBounds(12, 24, 80, 24);
+  auto* date = NewControl<TDateTimePicker>(form, group, "Date1");
+  date->SetDateTime(EncodeDate(2026, 12, 12));
+  date->SetBounds(104, 24, 150, 24);
+  auto* progress = NewControl<TProgressBar>(form, group, "Progress1");
+  progress->SetPosition(60);
+  progress->SetBounds(12, 62, 242, 18);
+  auto* rg = NewControl<TRadioGroup>(form, basic, "RadioGroup1");
+  rg->SetCaption("Export to");
+  rg->Items()->SetCommaText("PDF,HTML,XLS,RTF");
+  rg->SetColumns(2);
+  rg->SetItemIndex(0);
+  rg->SetBounds(12, 176, 292, 80);
+  auto* ok = NewControl<TBitBtn>(form, basic, "OkBtn");
+  ok->SetKind(bkOK);
+  ok->SetGlyph(glyph.get());
+  ok->SetNumGlyphs(2);
+  ok->SetBounds(320, 190, 90, 28);
+  auto* cancel = NewControl<TButton>(form, basic, "CancelBtn");
+  cancel->SetCaption("Cancel");
+  cancel->SetBounds(420, 190, 90, 28);
+  auto* bevel = NewControl<TBevel>(form, basic, "Bevel1");
+  bevel->SetShape(bsTopLine);
+  bevel->SetBounds(12, 266, 760, 4);
+  auto* shape = NewControl<TShape>(form, basic, "Shape1");
+  shape->SetShape(stEllipse);
+  shape->Brush()->SetColor(clYellow);
+  shape->SetBounds(530, 150, 80, 60);
+  auto* shape2 = NewControl<TShape>(form, basic, "Shape2");
+  shape2->Brush()->SetColor(clAqua);
+  shape2->Pen()->SetColor(clNavy);
+  shape2->Pen()->SetWidth(2);
+  shape2->SetBounds(630, 150, 80, 60);
+  auto* image = NewControl<TImage>(form, basic, "Image1");
+  image->Picture()->Bitmap()->Assign(*glyph);
+  image->SetStretch(true);
+  image->SetBounds(730, 150, 48, 48);
+  auto* rich = NewControl<TRichEdit>(form, basic, "Rich1");
+  rich->SetBounds(12, 280, 380, 120);
+  TRichDocument doc;
+  doc.Paragraphs.resize(2);
+  doc.Paragraphs[0].Alignment = taCenter;
+  TRichRun r1;
+  r1.Text = "Rich text ";
+  r1.Size = 14;
+  r1.Style = TFontStyles{fsBold};
+  r1.Color = clNavy;
+  TRichRun r2;
+  r2.Text = "in colour";
+  r2.Size = 14;
+  r2.Style = TFontStyles{fsItalic, fsUnderline};
+  r2.Color = clRed;
+  doc.Paragraphs[0].Runs = {r1, r2};
+  TRichRun r3;
+  r3.Text = "procedure Main; begin end;";
+  r3.FontName = "Courier New";
+  doc.Paragraphs[1].Runs = {r3};
+  rich->SetDocument(doc);
+  rich->SetRowColor(1, clGreen);
+  auto* grid = NewControl<TStringGrid>(form, basic, "Grid1");
+  grid->SetColCount(4);
+  grid->SetRowCount(5);
+  const char* heads[] = {"", "Region", "Sales", "Share"};
+  for (int c = 0; c < 4; ++c) grid->SetCells(c, 0, heads[c]);
+  const char* rows[][3] = {{"North", "1200", "31%"}, {"South", "800", "21%"}, {"East", "1100", "28%"}, {"West", "760", "20%"}};
+  for (int r = 0; r < 4; ++r) {
+    grid->SetCells(0, r + 1, IntToStr(r + 1));
+    for (int c = 0; c < 3; ++c) grid->SetCells(c + 1, r + 1, rows[r][c]);
+  }
+  grid->SetColWidths(0, 30);
+  grid->SetBounds(404, 280, 370, 120);
+
+  auto* scroll = NewControl<TScrollBox>(form, more, "Scroll1");
+  scroll->SetBounds(12, 12, 300, 200);
+  for (int i = 0; i < 12; ++i) {
+    auto* l = NewControl<TLabel>(form, scroll, "ScrollLabel" + IntToStr(i));
+    l->SetCaption("Line " + IntToStr(i + 1) + " inside the scroll box");
+    l->SetBounds(8, 8 + i * 24, 260, 18);
+  }
+  scroll->UpdateScrollRange();
+  auto* folders = NewControl<TDirectoryListBox>(form, more, "Folders");
+  folders->SetBounds(330, 12, 200, 200);
+  auto* files = NewControl<TFileListBox>(form, more, "Files");
+  files->SetBounds(540, 12, 230, 200);
+  auto* filter = NewControl<TFilterComboBox>(form, more, "Filter");
+  filter->SetBounds(540, 220, 230, 24);
+  folders->SetFileList(files);
+  filter->SetFileList(files);
+  filter->SetFilter("Image Files (*.bmp, *.ico)|*.bmp;*.ico|All files (*.*)|*.*");
+  if (argc == 4 && std::strcmp(argv[3], "--more") == 0) pages->SetActivePage(more);
+
+  auto* popup = new TPopupMenu(form);
+  AddItem(form, popup->Items(), "Copy");
+  AddItem(form, popup->Items(), "Paste");
+  memo->OnMouseUp = [popup, memo](TObject*, TMouseButton b, TShiftState, int32_t x, int32_t y) {
+    if (b == mbRight) {
+      TPoint p = memo->ClientToScreen(TPoint{x, y});
+      popup->Popup(p.X, p.Y);
+    }
+  };
+
+  if (argc >= 3 && std::strcmp(argv[1], "--grab") == 0) {
+    form->Show();
+    for (int i = 0; i < 10; ++i) Application()->ProcessMessages();
+    QPixmap shot = form->Widget()->grab();
+    if (getenv("VCL_DEMO_DEBUG")) {
+      TRect s = status->BoundsRect(), pg = pages->BoundsRect();
+      fprintf(stderr, "status %d %d %d %d vis %d; pages %d %d %d %d; client %d x %d\n", s.Left, s.Top, s.Right, s.Bottom,
+              status->Widget()->isVisible(), pg.Left, pg.Top, pg.Right, pg.Bottom, form->ClientWidth(), form->ClientHeight());
+    }
+    return shot.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+  }
+  Application()->Run();
+  return 0;
+}
