@@ -1,0 +1,33 @@
+// The report's run-time entries that reach beyond layout: exporting,
+// previewing and printing its prepared pages.
+#include "QRExportDriver.h"
+#include "QuickRpt.h"
+
+namespace {
+TQRPreviewHook& PreviewHook() {
+  static TQRPreviewHook hook;
+  return hook;
+}
+TQRPrintHook& PrintHook() {
+  static TQRPrintHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetQRPreviewHook(TQRPreviewHook hook) { PreviewHook() = std::move(hook); }
+void SetQRPrintHook(TQRPrintHook hook) { PrintHook() = std::move(hook); }
+
+void TQuickRep::ExportToFilter(TQRExportFilter& filter) {
+  Prepare();
+  QRExportPages(*FPages, filter, Font());
+}
+
+void TQuickRep::Preview() {
+  if (!PreviewHook()) throw EQRError("No preview window is available");
+  PreviewHook()(this);
+}
+
+void TQuickRep::Print() {
+  if (!PrintHook()) throw EQRError("No printer is available");
+  PrintHook()(this);
+}
