@@ -11,19 +11,6 @@
 #include "Classes.h"
 #include "Graphics.h"
 
-struct TPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  bool operator==(const TPoint&) const = default;
-};
-
-struct TRect {
-  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int32_t Width() const { return Right - Left; }
-  int32_t Height() const { return Bottom - Top; }
-  bool operator==(const TRect&) const = default;
-};
-
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 DECLARE_ENUM_TYPE(TAlign);
 

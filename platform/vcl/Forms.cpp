@@ -1,6 +1,13 @@
 #include "Forms.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
+
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "QtBridge.h"
 
 DEFINE_ENUM_TYPE(TFormBorderStyle, "bsNone,bsSingle,bsSizeable,bsDialog,bsToolWindow,bsSizeToolWin")
 DEFINE_ENUM_TYPE(TPosition, "poDesigned,poDefault,poDefaultPosOnly,poDefaultSizeOnly,poScreenCenter,poDesktopCenter")
@@ -175,10 +182,54 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 
 TForm* TApplication::ActiveForm() const { return Screen()->ActiveForm(); }
 
+void TApplication::Initialize(int argc, char** argv) {
+  FParams.clear();
+  for (int i = 0; i < argc && argv; ++i) FParams.push_back(Utf8ToAnsi(argv[i]));
+  if (FExeName.empty() && !FParams.empty()) FExeName = FParams[0];
+  EnsureQtApplication(argc, argv);
+  QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+  if (!screen.isEmpty()) Screen()->SetSize(screen.width(), screen.height());
+}
+
+void TApplication::Run() {
+  if (!QtApplicationExists()) Initialize();
+  if (FMainForm) FMainForm->Show();
+  FRunning = true;
+  while (!FTerminated && FMainForm) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  FRunning = false;
+}
+
 bool TApplication::ProcessMessages() {
-  if (!ProcessMessagesHook) return false;
-  ProcessMessagesHook();
+  if (ProcessMessagesHook) {
+    ProcessMessagesHook();
+    return true;
+  }
+  if (!QtApplicationExists()) return false;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
   return true;
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  // Wakes a Run loop that waits for events.
+  if (FRunning && QCoreApplication::instance()) QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::User));
+}
+
+int TApplication::ParamCount() const {
+  if (!FParams.empty()) return int(FParams.size()) - 1;
+  return QCoreApplication::instance() ? int(QCoreApplication::arguments().size()) - 1 : 0;
+}
+
+AnsiString TApplication::ParamStr(int index) const {
+  if (!FParams.empty()) return index >= 0 && size_t(index) < FParams.size() ? FParams[size_t(index)] : AnsiString();
+  if (!QCoreApplication::instance()) return AnsiString();
+  QStringList args = QCoreApplication::arguments();
+  return index >= 0 && index < args.size() ? FromQString(args[index]) : AnsiString();
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  MessageDlg(AnsiString(e.what()), mtError, TMsgDlgButtons{mbOK});
 }
 
 void TApplication::Notification(TComponent* component, TOperation operation) {

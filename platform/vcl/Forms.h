@@ -134,11 +134,24 @@ public:
     if (!FMainForm) FMainForm = f;
     return f;
   }
-  // Lets pending events run; returns false when no widget layer is attached.
+  // Creates the one Qt application (offscreen without a display) and keeps
+  // the command line for ParamStr. Forms made afterwards get widgets.
+  void Initialize(int argc = 0, char** argv = nullptr);
+  // Shows the main form and runs the event loop until Terminate (closing
+  // the main form terminates).
+  void Run();
+  // Runs one pass of the pending events; returns false when there is no
+  // Qt application and no hook to run.
   bool ProcessMessages();
+  // Replaces the event pass (model-only runs and tests without Qt).
   std::function<void()> ProcessMessagesHook;
-  void Terminate() { FTerminated = true; }
+  void Terminate();
   bool Terminated() const { return FTerminated; }
+  // Command-line arguments after the program name; ParamStr(0) is the program.
+  int ParamCount() const;
+  AnsiString ParamStr(int index) const;
+  // Reports an exception's message through the dialog service.
+  void ShowException(const std::exception& e);
 
 protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -149,6 +162,8 @@ private:
   AnsiString FExeName;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
+  bool FRunning = false;
+  std::vector<AnsiString> FParams;
 };
 
 // The process-wide application and screen, made on first use.

@@ -123,7 +123,6 @@ TEST(ControlsTest, ShowModalEndsWhenAHandlerSetsTheResult) {
   Application()->ProcessMessagesHook = [&] { form.Close(); };
   EXPECT_EQ(form.ShowModal(), mrCancel);
   Application()->ProcessMessagesHook = nullptr;
-  EXPECT_EQ(form.ShowModal(), mrNone);  // nothing can end the loop without events
 }
 
 TEST(ControlsTest, ComboBoxTextFollowsItemsAndStyle) {

@@ -1,0 +1,47 @@
+// The one place where the model's values meet Qt's: the process's Qt
+// application, text in the code page against QString, colours, the font
+// mapping and the text metrics that canvas, controls and export all share.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include "Graphics.h"
+
+// Creates the one QApplication (widgets) when none exists. Without a display
+// it runs on the offscreen platform; fonts are pinned to 96 pixels per inch
+// so metrics do not depend on the machine. argc/argv are kept for ParamStr.
+void EnsureQtApplication(int argc = 0, char** argv = nullptr);
+// True once a Qt application object exists (made here or by the caller).
+bool QtApplicationExists();
+
+QString ToQString(const AnsiString& text);
+// Characters outside the code page become '?'.
+AnsiString FromQString(const QString& text);
+
+// System colours take their default-scheme RGB; clNone is transparent.
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+
+// Arial, Times New Roman and Courier New are drawn with the Liberation fonts
+// of the same metrics; other names pass through.
+QString FontFamilyFor(const AnsiString& name);
+// A negative Height is the pixel size; a positive one includes the internal
+// leading and is taken as the pixel size as well (what Qt can express).
+QFont FontToQFont(const TFont& font);
+// The model font of a Qt font (family, pixel height, styles).
+void QFontToFont(const QFont& qfont, TFont& font);
+
+struct TTextSize {
+  int Width = 0;
+  int Height = 0;
+};
+// Width (advance) and line height in pixels of a one-line text set in the font.
+TTextSize MeasureFontText(const TFont& font, const QString& text);
+TTextSize MeasureFontText(const TFont& font, const AnsiString& text);
+
+// Decodes the graphic's bytes (BMP, ICO, GIF, JPEG, PNG); a null image when
+// the bytes are empty or no reader knows them.
+QImage GraphicToImage(const TGraphic& graphic);
