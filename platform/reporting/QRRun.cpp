@@ -1,6 +1,7 @@
 // The report's run-time entries that reach beyond layout: exporting,
 // previewing and printing its prepared pages.
 #include "QRExportDriver.h"
+#include "QRPrint.h"
 #include "QuickRpt.h"
 
 namespace {
@@ -8,14 +9,9 @@ TQRPreviewHook& PreviewHook() {
   static TQRPreviewHook hook;
   return hook;
 }
-TQRPrintHook& PrintHook() {
-  static TQRPrintHook hook;
-  return hook;
-}
 }  // namespace
 
 void SetQRPreviewHook(TQRPreviewHook hook) { PreviewHook() = std::move(hook); }
-void SetQRPrintHook(TQRPrintHook hook) { PrintHook() = std::move(hook); }
 
 void TQuickRep::ExportToFilter(TQRExportFilter& filter) {
   Prepare();
@@ -28,6 +24,11 @@ void TQuickRep::Preview() {
 }
 
 void TQuickRep::Print() {
-  if (!PrintHook()) throw EQRError("No printer is available");
-  PrintHook()(this);
+  Prepare();
+  QRPrintToPrinter(*FPages, FPrinterSettings->PrinterName, FPrinterSettings->Copies, FReportTitle);
+}
+
+void TQuickRep::PrintToPDF(const AnsiString& fileName) {
+  Prepare();
+  QRPrintToPDF(*FPages, fileName, FReportTitle);
 }

@@ -587,11 +587,9 @@ private:
   bool FArranging = false;
 };
 
-// Hooks of the modules above the engine (preview window, printing).
+// The preview window's entry, installed where the preview lives.
 using TQRPreviewHook = std::function<void(TQuickRep* report)>;
 void SetQRPreviewHook(TQRPreviewHook hook);
-using TQRPrintHook = std::function<void(TQuickRep* report)>;
-void SetQRPrintHook(TQRPrintHook hook);
 
 // Registers the engine's classes for streaming.
 void RegisterQuickRepClasses();
