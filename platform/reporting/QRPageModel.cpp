@@ -8,11 +8,16 @@ void TQRPageModel::Clear() {
   FPages.clear();
   FFonts.clear();
   FImages.clear();
+  FImageIndex.clear();
 }
 
 uint16_t TQRPageModel::InternFont(const TFont& font) {
   for (size_t i = FFonts.size(); i-- > 0;)
     if (*FFonts[i] == font) return uint16_t(i);
+  return AddFont(font);
+}
+
+uint16_t TQRPageModel::AddFont(const TFont& font) {
   if (FFonts.size() >= 0xFFFF) throw EPrinter("Too many fonts on the report's pages");
   auto copy = std::make_unique<TFont>();
   copy->Assign(font);
@@ -21,10 +26,18 @@ uint16_t TQRPageModel::InternFont(const TFont& font) {
 }
 
 uint32_t TQRPageModel::InternImage(const std::string& bytes) {
-  for (size_t i = 0; i < FImages.size(); ++i)
-    if (FImages[i] == bytes) return uint32_t(i);
-  FImages.push_back(bytes);
-  return uint32_t(FImages.size() - 1);
+  const size_t hash = std::hash<std::string>()(bytes);
+  auto [from, to] = FImageIndex.equal_range(hash);
+  for (auto it = from; it != to; ++it)
+    if (FImages[it->second] == bytes) return it->second;
+  return AddImage(bytes);
+}
+
+uint32_t TQRPageModel::AddImage(std::string bytes) {
+  const uint32_t index = uint32_t(FImages.size());
+  FImageIndex.emplace(std::hash<std::string>()(bytes), index);
+  FImages.push_back(std::move(bytes));
+  return index;
 }
 
 size_t TQRPageModel::MemoryUsed() const {

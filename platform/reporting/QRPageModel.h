@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Graphics.h"
@@ -71,6 +72,9 @@ public:
   const std::string& Image(int index) const { return FImages.at(size_t(index)); }
   // Equal bytes share one entry.
   uint32_t InternImage(const std::string& bytes);
+  // Appending as they come, for reading a saved page file.
+  uint16_t AddFont(const TFont& font);
+  uint32_t AddImage(std::string bytes);
 
   // Bytes held, for the memory figures of the benchmark.
   size_t MemoryUsed() const;
@@ -79,6 +83,7 @@ private:
   std::vector<TQRPrintedPage> FPages;
   std::vector<std::unique_ptr<TFont>> FFonts;
   std::vector<std::string> FImages;
+  std::unordered_multimap<size_t, uint32_t> FImageIndex;  // by hash of the bytes
 };
 
 // Adding to a page: one place that turns values into operations.
