@@ -5,6 +5,7 @@
 // docs/report-layout.md.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "DBTables.h"
 #include "QRMeasure.h"
@@ -43,7 +44,9 @@ private:
   void CollectBands();
   bool Claimed(const TQRCustomBand* band) const;
   std::vector<TQRGroup*> GroupsOf(const TComponent* master) const;
-  std::vector<TQRCustomBand*> SubDetailsOf(const TComponent* master) const;
+  // Looked up once per master and run.
+  const std::vector<TQRCustomBand*>& SubDetailsOf(const TComponent* master);
+  std::map<const TComponent*, std::vector<TQRCustomBand*>> FSubDetails;
   bool IsReport(const TComponent* master) const { return !master || master == &R; }
 
   // Data.
@@ -125,8 +128,10 @@ std::vector<TQRGroup*> TQRRenderer::GroupsOf(const TComponent* master) const {
   return groups;
 }
 
-std::vector<TQRCustomBand*> TQRRenderer::SubDetailsOf(const TComponent* master) const {
-  std::vector<TQRCustomBand*> out;
+const std::vector<TQRCustomBand*>& TQRRenderer::SubDetailsOf(const TComponent* master) {
+  auto cached = FSubDetails.find(master);
+  if (cached != FSubDetails.end()) return cached->second;
+  std::vector<TQRCustomBand*>& out = FSubDetails[master];
   for (TQRCustomBand* b : FAll) {
     if (Claimed(b)) continue;
     const TComponent* m = nullptr;
