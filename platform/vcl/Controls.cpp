@@ -1,8 +1,15 @@
 #include "Controls.h"
 
+#include <QWidget>
 #include <algorithm>
 
+#include "QtBridge.h"
+#include "QtPeer.h"
+
 DEFINE_ENUM_TYPE(TAlign, "alNone,alTop,alBottom,alLeft,alRight,alClient")
+DEFINE_ENUM_TYPE(TMouseButton, "mbLeft,mbRight,mbMiddle")
+DEFINE_ENUM_TYPE(TShiftStateFlag, "ssShift,ssAlt,ssCtrl,ssLeft,ssRight,ssMiddle,ssDouble")
+DEFINE_SET_TYPE(TShiftState, TShiftStateFlag)
 
 BEGIN_CLASS(TControl) {
   b.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
@@ -16,6 +23,11 @@ BEGIN_CLASS(TControl) {
   b.Property("Top", &TControl::Top, &TControl::SetTop);
   b.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
   b.Property("Width", &TControl::Width, &TControl::SetWidth);
+  b.Property("OnClick", &TControl::OnClick, &TControl::OnClick);
+  b.Property("OnDblClick", &TControl::OnDblClick, &TControl::OnDblClick);
+  b.Property("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+  b.Property("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+  b.Property("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
 }
 
 TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_unique<TFont>()) {
@@ -23,8 +35,33 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_uniqu
 }
 
 TControl::~TControl() {
+  FAlive.reset();
   if (FParent) FParent->RemoveControl(this);
 }
+
+std::unique_ptr<TControlPeer> TControl::CreatePeer() { return std::make_unique<TQtPeer>(this, new QWidget); }
+
+void TControl::HandleNeeded() {
+  if (FPeer || !QtApplicationExists()) return;
+  // The parent's widget comes first; making it makes this one too.
+  if (FParent && !FParent->FPeer) {
+    FParent->HandleNeeded();
+    if (FPeer) return;
+  }
+  FPeer = CreatePeer();
+  if (!FPeer) return;
+  if (FParent && FParent->FPeer) FParent->FPeer->InsertChild(FPeer.get());
+  FPeer->PropertyChanged("*");
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (int i = 0; i < w->ControlCount(); ++i) w->Controls(i)->HandleNeeded();
+}
+
+QWidget* TControl::Widget() {
+  HandleNeeded();
+  return FPeer ? FPeer->Widget() : nullptr;
+}
+
+void TControl::WndProc(TMessage& message) { message.Result = 0; }
 
 TRect TControl::BoundsRect() const {
   TRect live;
@@ -37,12 +74,14 @@ void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
   if (r == FBounds && !FPeer) return;
   FBounds = r;
   Changed("Bounds");
+  if (FParent && FAlign != alNone) FParent->AlignControls();
 }
 
 void TControl::SetVisible(bool visible) {
   if (visible == FVisible) return;
   FVisible = visible;
   Changed("Visible");
+  if (FParent && FAlign != alNone) FParent->AlignControls();
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -77,6 +116,7 @@ void TControl::SetAlign(TAlign align) {
   if (align == FAlign) return;
   FAlign = align;
   Changed("Align");
+  if (FParent) FParent->AlignControls();
 }
 
 AnsiString TControl::GetText() const {
@@ -94,9 +134,14 @@ void TControl::SetText(const AnsiString& text) {
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
   if (parent == this) throw EComponentError("A control cannot have itself as its parent");
+  TWinControl* old = FParent;
   if (parent) parent->InsertControl(this);  // checks for cycles before moving
   else FParent->RemoveControl(this);
+  if (FPeer && FParent && FParent->FPeer) FParent->FPeer->InsertChild(FPeer.get());
+  else if (!FPeer && FParent && FParent->FPeer) HandleNeeded();
   Changed("Parent");
+  if (old && FAlign != alNone) old->AlignControls();
+  if (FParent && FAlign != alNone) FParent->AlignControls();
 }
 
 TPoint TControl::ClientOrigin() const {
@@ -146,8 +191,44 @@ BEGIN_CLASS(TWinControl) {}
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
-  for (TControl* c : FControls) c->FParent = nullptr;
-  FControls.clear();
+  // Each child leaves this list (and its owner's) as it goes.
+  while (!FControls.empty()) delete FControls.back();
+}
+
+std::unique_ptr<TControlPeer> TWinControl::CreatePeer() { return std::make_unique<TQtPeer>(this, new QWidget); }
+
+void TWinControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  TControl::SetBounds(left, top, width, height);
+  AlignControls();
+}
+
+int32_t TWinControl::ClientWidth() const {
+  if (QWidget* w = Peer() ? Peer()->ClientWidget() : nullptr) return w->width();
+  return Width();
+}
+
+int32_t TWinControl::ClientHeight() const {
+  if (QWidget* w = Peer() ? Peer()->ClientWidget() : nullptr) return w->height();
+  return Height();
+}
+
+void TWinControl::AlignControls() {
+  if (FAligning) return;
+  FAligning = true;
+  TRect r{0, 0, ClientWidth(), ClientHeight()};
+  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient})
+    for (TControl* c : FControls) {
+      if (c->Align() != a || !c->Visible()) continue;
+      int32_t w = c->Width(), h = c->Height();
+      switch (a) {
+        case alTop: c->SetBounds(r.Left, r.Top, r.Width(), h); r.Top += h; break;
+        case alBottom: c->SetBounds(r.Left, r.Bottom - h, r.Width(), h); r.Bottom -= h; break;
+        case alLeft: c->SetBounds(r.Left, r.Top, w, r.Height()); r.Left += w; break;
+        case alRight: c->SetBounds(r.Right - w, r.Top, w, r.Height()); r.Right -= w; break;
+        default: c->SetBounds(r.Left, r.Top, r.Width(), r.Height()); break;
+      }
+    }
+  FAligning = false;
 }
 
 TControl* TWinControl::Controls(int index) const {

@@ -16,6 +16,31 @@ DECLARE_ENUM_TYPE(TAlign);
 
 class TControl;
 class TWinControl;
+class QWidget;
+
+// A window message: the number, its two parameters and the handler's answer.
+struct TMessage {
+  uint32_t Msg = 0;
+  intptr_t WParam = 0;
+  intptr_t LParam = 0;
+  intptr_t Result = 0;
+};
+
+constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_KEYUP = 0x0101;
+constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_USER = 0x0400;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateFlag>;
+DECLARE_ENUM_TYPE(TMouseButton);
+DECLARE_ENUM_TYPE(TShiftStateFlag);
+DECLARE_SET_TYPE(TShiftState);
 
 // The widget side of a control. The model calls PropertyChanged after every
 // change of a published property; the Live* calls let getters read what the
@@ -29,6 +54,11 @@ public:
   virtual bool LiveText(AnsiString& /*text*/) const { return false; }
   // Screen position of the client area's top-left corner.
   virtual bool LiveClientOrigin(TPoint& /*origin*/) const { return false; }
+  // The Qt widget of the control, and the one its child controls go into.
+  virtual QWidget* Widget() const { return nullptr; }
+  virtual QWidget* ClientWidget() const { return Widget(); }
+  // Places a child control's widget inside this one.
+  virtual void InsertChild(TControlPeer* /*child*/) {}
 };
 
 class TControl : public TComponent {
@@ -48,8 +78,11 @@ public:
   // Relative to the parent's client area (to the screen for a form).
   TRect BoundsRect() const;
   virtual void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
-  int32_t ClientWidth() const { return Width(); }
-  int32_t ClientHeight() const { return Height(); }
+  virtual int32_t ClientWidth() const { return Width(); }
+  virtual int32_t ClientHeight() const { return Height(); }
+  // The values last set through the model (what the peer shows when made).
+  const TRect& ModelBounds() const { return FBounds; }
+  const AnsiString& ModelText() const { return FText; }
 
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool visible);
@@ -86,8 +119,23 @@ public:
   TControlPeer* Peer() const { return FPeer.get(); }
   void AttachPeer(std::unique_ptr<TControlPeer> peer) { FPeer = std::move(peer); }
   std::unique_ptr<TControlPeer> DetachPeer() { return std::move(FPeer); }
+  // Makes the control's widget (and its children's) once a Qt application
+  // exists; without one the model works alone.
+  void HandleNeeded();
+  bool HandleAllocated() const { return FPeer != nullptr; }
+  // The control's widget, made on demand; nullptr without a Qt application.
+  QWidget* Widget();
+  // Expires when the control is freed; posted messages hold it weakly.
+  std::weak_ptr<bool> LifeToken() const { return FAlive; }
+
+  // Handles a sent or posted message; the default answers 0.
+  virtual void WndProc(TMessage& message);
 
   TEvent<TObject*> OnClick;
+  TEvent<TObject*> OnDblClick;
+  TEvent<TObject*, TMouseButton, TShiftState, int32_t, int32_t> OnMouseDown;
+  TEvent<TObject*, TMouseButton, TShiftState, int32_t, int32_t> OnMouseUp;
+  TEvent<TObject*, TShiftState, int32_t, int32_t> OnMouseMove;
   virtual void Click() { OnClick(this); }
 
   bool HasParent() const override { return true; }
@@ -95,6 +143,8 @@ public:
   void SetParentComponent(TComponent* parent) override;
 
 protected:
+  // The widget side of this class; the base gives a plain widget.
+  virtual std::unique_ptr<TControlPeer> CreatePeer();
   // Tells the peer that the named property changed.
   void Changed(const char* propName) const;
   virtual void FontChanged() { Changed("Font"); }
@@ -112,6 +162,7 @@ private:
   TAlign FAlign = alNone;
   TWinControl* FParent = nullptr;
   std::unique_ptr<TControlPeer> FPeer;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // A control that contains other controls, kept bottom first.
@@ -119,8 +170,16 @@ class TWinControl : public TControl {
   DECLARE_CLASS(TWinControl, TControl)
 public:
   explicit TWinControl(TComponent* owner);
-  // Children are left without a parent; their owner frees them.
+  // Frees the controls still parented on it, last first; each leaves its owner.
   ~TWinControl() override;
+
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  // Places the aligned children (top, bottom, left, right, then client) in
+  // the client area.
+  void AlignControls();
+  // The client area's size (the widget's when it has one).
+  int32_t ClientWidth() const override;
+  int32_t ClientHeight() const override;
 
   int ControlCount() const { return int(FControls.size()); }
   TControl* Controls(int index) const;
@@ -135,8 +194,12 @@ public:
   // Child controls owned by the root, in z-order.
   void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
+protected:
+  std::unique_ptr<TControlPeer> CreatePeer() override;
+
 private:
   std::vector<TControl*> FControls;
+  bool FAligning = false;
 };
 
 // A control class that the designer may create by name.

@@ -1,18 +1,25 @@
 #include "Forms.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "Menus.h"
+#include "Messages.h"
 #include "QtBridge.h"
+#include "QtPeer.h"
 
 DEFINE_ENUM_TYPE(TFormBorderStyle, "bsNone,bsSingle,bsSizeable,bsDialog,bsToolWindow,bsSizeToolWin")
 DEFINE_ENUM_TYPE(TPosition, "poDesigned,poDefault,poDefaultPosOnly,poDefaultSizeOnly,poScreenCenter,poDesktopCenter")
 DEFINE_ENUM_TYPE(TFormStyle, "fsNormal,fsMDIChild,fsMDIForm,fsStayOnTop")
 DEFINE_ENUM_TYPE(TWindowState, "wsNormal,wsMinimized,wsMaximized")
+DEFINE_ENUM_TYPE(TBorderIcon, "biSystemMenu,biMinimize,biMaximize,biHelp")
+DEFINE_SET_TYPE(TBorderIcons, TBorderIcon)
 
 const TTypeInfo* ModalResultType() {
   static const TTypeInfo* t = MakeIntegerType("TModalResult", otSLong, INT32_MIN, INT32_MAX);
@@ -69,9 +76,12 @@ TScreen* Screen() {
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TForm) {
+  b.Property("BorderIcons", &TForm::BorderIcons, &TForm::SetBorderIcons)
+      .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
   b.Property("BorderStyle", &TForm::BorderStyle, &TForm::SetBorderStyle).Default(bsSizeable);
   b.Property("Caption", &TForm::Caption, &TForm::SetCaption);
   b.Property("FormStyle", &TForm::FormStyle, &TForm::SetFormStyle).Default(fsNormal);
+  b.Property("Menu", &TForm::Menu, &TForm::SetMenu);
   b.Property("ModalResult", &TForm::ModalResult, &TForm::SetModalResult, ModalResultType()).NotStored();
   b.Property("Position", &TForm::Position, &TForm::SetPosition).Default(poDesigned);
   b.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState).Default(wsNormal);
@@ -81,6 +91,7 @@ BEGIN_CLASS(TForm) {
   b.Property("OnCreate", &TForm::OnCreate, &TForm::OnCreate);
   b.Property("OnDeactivate", &TForm::OnDeactivate, &TForm::OnDeactivate);
   b.Property("OnHide", &TForm::OnHide, &TForm::OnHide);
+  b.Property("OnResize", &TForm::OnResize, &TForm::OnResize);
   b.Property("OnShow", &TForm::OnShow, &TForm::OnShow);
 }
 
@@ -89,6 +100,174 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
   TControl::SetVisible(false);
   SetBounds(0, 0, 320, 240);
   Screen()->AddForm(this);
+  // With a Qt application the window exists from the start, so that
+  // controls parented on it get their widgets at once.
+  HandleNeeded();
+}
+
+namespace {
+
+// The top-level window of a form: the close box asks the form, activation
+// by the window system activates the form.
+class TFormWidget : public QWidget {
+public:
+  explicit TFormWidget(TForm* form) : FForm(form) {}
+
+protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    FForm->Close();
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FForm->Activate();
+    QWidget::changeEvent(event);
+  }
+
+private:
+  TForm* FForm;
+};
+
+class TFormPeer : public TQtPeer {
+public:
+  explicit TFormPeer(TForm* form) : TQtPeer(form, new TFormWidget(form)), FForm(form) {
+    auto* layout = new QVBoxLayout(FWidget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FClient = new QWidget;
+    layout->addWidget(FClient, 1);
+    Watch(FClient);
+    FClickOnRelease = false;
+  }
+  QWidget* ClientWidget() const override { return FClient; }
+  // The form's menu bar goes above the client area.
+  void SetMenuBar(QWidget* bar) {
+    if (auto* layout = static_cast<QVBoxLayout*>(FWidget->layout()); layout && bar) layout->setMenuBar(bar);
+  }
+
+protected:
+  void Apply(const AnsiString& name) override {
+    QWidget* w = FWidget;
+    if (Is(name, "Text")) w->setWindowTitle(ToQString(FForm->ModelText()));
+    if (Is(name, "BorderStyle") || Is(name, "BorderIcons") || Is(name, "FormStyle")) ApplyFlags();
+    if (Is(name, "Bounds")) {
+      const TRect& r = FForm->ModelBounds();
+      w->move(r.Left, r.Top);
+      if (FForm->BorderStyle() == bsSizeable || FForm->BorderStyle() == bsSizeToolWin || FForm->BorderStyle() == bsNone)
+        w->resize(std::max(0, r.Width()), std::max(0, r.Height()));
+      else
+        w->setFixedSize(std::max(0, r.Width()), std::max(0, r.Height()));
+    }
+    if (Is(name, "WindowState")) {
+      Qt::WindowStates s = FForm->WindowState() == wsMaximized   ? Qt::WindowMaximized
+                           : FForm->WindowState() == wsMinimized ? Qt::WindowMinimized
+                                                                 : Qt::WindowNoState;
+      w->setWindowState(s);
+    }
+    if (Is(name, "Visible")) {
+      if (FForm->Visible() && !w->isVisible() &&
+          (FForm->Position() == poScreenCenter || FForm->Position() == poDesktopCenter)) {
+        QRect screen = w->screen() ? w->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        w->move(screen.center() - QPoint(w->width() / 2, w->height() / 2));
+      }
+      w->setVisible(FForm->Visible());
+    }
+    if (Is(name, "Enabled")) w->setEnabled(FForm->Enabled());
+    if (Is(name, "Color") || Is(name, "Font") || Is(name, "Cursor") || Is(name, "Hint")) {
+      TQtPeer::Apply(name == "*" ? AnsiString("Color") : name);
+      if (name == "*") {
+        TQtPeer::Apply("Font");
+        TQtPeer::Apply("Cursor");
+        TQtPeer::Apply("Hint");
+      }
+    }
+  }
+
+  bool WidgetEvent(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == FWidget && !Syncing()) {
+      std::weak_ptr<bool> alive = FForm->LifeToken();
+      FForm->OnResize(FForm);
+      if (alive.expired()) return true;
+    }
+    return TQtPeer::WidgetEvent(watched, event);
+  }
+
+private:
+  void ApplyFlags() {
+    QWidget* w = FWidget;
+    bool wasVisible = w->isVisible();
+    Qt::WindowFlags f = Qt::Window;
+    switch (FForm->BorderStyle()) {
+      case bsNone: f |= Qt::FramelessWindowHint; break;
+      case bsDialog: f = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+      case bsToolWindow: case bsSizeToolWin: f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+      default: {
+        f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+        TBorderIcons icons = FForm->BorderIcons();
+        if (icons.Contains(biSystemMenu)) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (icons.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
+        if (icons.Contains(biMaximize) && FForm->BorderStyle() == bsSizeable) f |= Qt::WindowMaximizeButtonHint;
+        if (icons.Contains(biHelp)) f |= Qt::WindowContextHelpButtonHint;
+      }
+    }
+    if (FForm->FormStyle() == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    if (FForm->BorderStyle() == bsSizeable || FForm->BorderStyle() == bsSizeToolWin || FForm->BorderStyle() == bsNone) {
+      w->setMinimumSize(0, 0);
+      w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (w->windowFlags() != f) {
+      w->setWindowFlags(f);
+      if (wasVisible) w->show();
+    }
+  }
+
+  TForm* FForm;
+  QWidget* FClient;
+};
+
+}  // namespace
+
+std::unique_ptr<TControlPeer> TForm::CreatePeer() { return std::make_unique<TFormPeer>(this); }
+
+void SetFormMenuBar(TForm* form, QWidget* bar) {
+  if (auto* p = dynamic_cast<TFormPeer*>(form->Peer())) p->SetMenuBar(bar);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  if (menu == FMenu) return;
+  if (FMenu) FMenu->RemoveFreeNotification(this);
+  FMenu = menu;
+  if (FMenu) {
+    FMenu->FreeNotification(this);
+    FMenu->AttachTo(this);
+  }
+}
+
+void TForm::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == opRemove && component == FMenu) FMenu = nullptr;
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+  if (icons == FBorderIcons) return;
+  FBorderIcons = icons;
+  Changed("BorderIcons");
+}
+
+void TForm::SetModalResult(TModalResult result) {
+  FModalResult = result;
+  if (FModalLoop && result != mrNone) FModalLoop->quit();
+}
+
+void TForm::WndProc(TMessage& message) {
+  if (message.Msg == WM_CLOSE) {
+    Close();
+    return;
+  }
+  if (message.Msg == CM_RELEASE) {
+    delete this;
+    return;
+  }
+  TWinControl::WndProc(message);
 }
 
 TForm::~TForm() { Screen()->RemoveForm(this); }
@@ -118,6 +297,7 @@ bool TForm::Active() const { return Screen()->ActiveForm() == this; }
 
 void TForm::SetVisible(bool visible) {
   if (visible == Visible()) return;
+  if (visible) HandleNeeded();
   TWinControl::SetVisible(visible);
   if (visible) OnShow(this);
   else OnHide(this);
@@ -128,6 +308,9 @@ void TForm::Activate() {
   TForm* previous = Screen()->ActiveForm();
   if (previous == this) return;
   Screen()->Activate(this);
+  if (QWidget* w = Peer() ? Peer()->Widget() : nullptr) {
+    w->activateWindow();
+  }
   if (previous) previous->OnDeactivate(previous);
   OnActivate(this);
 }
@@ -135,11 +318,31 @@ void TForm::Activate() {
 TModalResult TForm::ShowModal() {
   FModalResult = mrNone;
   FModal = true;
-  Activate();
-  while (FModalResult == mrNone && Application()->ProcessMessages()) {
+  TForm* previous = Screen()->ActiveForm();
+  QWidget* w = Application()->ProcessMessagesHook ? nullptr : Widget();
+  if (w) {
+    // Input goes to this window only until its loop ends.
+    w->setWindowModality(Qt::ApplicationModal);
+    Activate();
+    QEventLoop loop;
+    FModalLoop = &loop;
+    if (FModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
+    FModalLoop = nullptr;
+    SetVisible(false);
+    w->setWindowModality(Qt::NonModal);
+  } else {
+    Activate();
+    while (FModalResult == mrNone && Application()->ProcessMessages()) {
+    }
+    SetVisible(false);
   }
   FModal = false;
-  SetVisible(false);
+  // The window that opened this one gets the input back, if it still exists.
+  for (int i = 0; previous && i < Screen()->FormCount(); ++i)
+    if (Screen()->Forms(i) == previous && previous->Visible()) {
+      previous->Activate();
+      break;
+    }
   return FModalResult;
 }
 
@@ -151,11 +354,17 @@ void TForm::Close() {
   OnClose(this, action);
   if (action == caNone) return;
   if (FModal) {
-    if (FModalResult == mrNone) FModalResult = mrCancel;
+    if (FModalResult == mrNone) SetModalResult(mrCancel);
     return;
   }
-  if (action == caMinimize) SetWindowState(wsMinimized);
-  else SetVisible(false);
+  if (action == caMinimize) {
+    SetWindowState(wsMinimized);
+    return;
+  }
+  SetVisible(false);
+  if (Application()->MainForm() == this) Application()->Terminate();
+  // Freed once the current event has been handled, not under its own handler.
+  if (action == caFree) PostMessage(this, CM_RELEASE);
 }
 
 TPoint TForm::ClientOrigin() const {
@@ -204,7 +413,7 @@ bool TApplication::ProcessMessages() {
     ProcessMessagesHook();
     return true;
   }
-  if (!QtApplicationExists()) return false;
+  if (!QtApplicationExists()) return DeliverPostedMessages();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   return true;

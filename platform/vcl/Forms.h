@@ -16,6 +16,12 @@ DECLARE_ENUM_TYPE(TFormBorderStyle);
 DECLARE_ENUM_TYPE(TPosition);
 DECLARE_ENUM_TYPE(TFormStyle);
 DECLARE_ENUM_TYPE(TWindowState);
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+DECLARE_ENUM_TYPE(TBorderIcon);
+DECLARE_SET_TYPE(TBorderIcons);
+class QEventLoop;
+class TMainMenu;
 
 // Modal results, an integer type of its own ("TModalResult").
 using TModalResult = int32_t;
@@ -68,8 +74,13 @@ public:
   void SetBorderStyle(TFormBorderStyle style);
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition position);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons icons);
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* menu);
   TModalResult ModalResult() const { return FModalResult; }
-  void SetModalResult(TModalResult result) { FModalResult = result; }
+  // A result other than mrNone ends the modal loop.
+  void SetModalResult(TModalResult result);
   TFormStyle FormStyle() const { return FFormStyle; }
   void SetFormStyle(TFormStyle style);
   TWindowState WindowState() const { return FWindowState; }
@@ -80,11 +91,17 @@ public:
   // Makes this the active form (shows it first) and fires OnActivate; the
   // previously active form gets OnDeactivate.
   void Activate();
-  // Runs the modal loop until ModalResult is set; without a widget layer the
-  // loop ends as soon as no more messages can be processed.
+  // Shows the form modal (other windows take no input) and runs an event
+  // loop until ModalResult is set; the close box gives mrCancel. Without a
+  // widget layer the loop ends as soon as no more messages can be processed.
   virtual TModalResult ShowModal();
-  // Asks OnCloseQuery and OnClose; hides the form (or ends its modal loop).
+  // Asks OnCloseQuery and OnClose; hides the form (or ends its modal loop),
+  // frees it for caFree, and ends the application for the main form.
   void Close();
+  // Handles WM_CLOSE as Close.
+  void WndProc(TMessage& message) override;
+  // Called once the form is built (CreateForm does it).
+  void DoCreate() { OnCreate(this); }
   bool Modal() const { return FModal; }
 
   // The client origin is the form's own position unless the widget knows better.
@@ -100,9 +117,17 @@ public:
   TEvent<TObject*> OnDeactivate;
   TEvent<TObject*, TCloseAction&> OnClose;
   TEvent<TObject*, bool&> OnCloseQuery;
+  TEvent<TObject*> OnResize;
+
+protected:
+  std::unique_ptr<TControlPeer> CreatePeer() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   friend class TScreen;
+  TMainMenu* FMenu = nullptr;
+  TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+  QEventLoop* FModalLoop = nullptr;
   TFormBorderStyle FBorderStyle = bsSizeable;
   TPosition FPosition = poDesigned;
   TModalResult FModalResult = mrNone;
@@ -132,6 +157,7 @@ public:
   template <class F> F* CreateForm() {
     auto* f = new F(this);  // owned and freed by the application
     if (!FMainForm) FMainForm = f;
+    f->DoCreate();
     return f;
   }
   // Creates the one Qt application (offscreen without a display) and keeps

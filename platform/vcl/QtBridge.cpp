@@ -6,19 +6,53 @@
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <map>
 #include <memory>
 #include <tuple>
 
+#include "AppEvnts.h"
 #include "CodePage.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "QtPeer.h"
+
+bool FilterApplicationMessage(QObject* receiver, QEvent* event);
 
 namespace {
+
+// A key press that is a menu shortcut of the receiver's form fires the item.
+bool MenuShortCut(QObject* receiver, QEvent* event) {
+  auto* k = static_cast<QKeyEvent*>(event);
+  int vk = VirtualKeyOf(k->key());
+  if (!vk || k->isAutoRepeat()) return false;
+  auto* form = dynamic_cast<TForm*>(TQtPeer::ControlOf(static_cast<QWidget*>(receiver)->window()));
+  return form && DispatchShortCut(form, ShortCut(vk, ShiftStateOf(k->modifiers(), Qt::NoButton)));
+}
+
+// Every event passes here once: the application-wide input filter and menu
+// shortcuts see it before any widget, and exceptions from event handlers
+// are shown instead of crossing Qt's event loop.
+class TVclApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      if (FilterApplicationMessage(receiver, event)) return true;
+      if (event->type() == QEvent::KeyPress && receiver->isWidgetType() && MenuShortCut(receiver, event)) return true;
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      Application()->ShowException(e);
+      return true;
+    }
+  }
+};
 
 struct TQtStart {
   int Argc = 1;
   std::vector<std::string> Args{"vorda"};
   std::vector<char*> Argv;
-  std::unique_ptr<QApplication> App;
+  std::unique_ptr<TVclApplication> App;
 };
 
 TQtStart& QtStart() {
@@ -40,7 +74,7 @@ void EnsureQtApplication(int argc, char** argv) {
   // Bounds and fonts are in pixels at 96 per inch on every machine.
   if (qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  s.App = std::make_unique<QApplication>(s.Argc, s.Argv.data());
+  s.App = std::make_unique<TVclApplication>(s.Argc, s.Argv.data());
   QApplication::setQuitOnLastWindowClosed(false);
 }
 

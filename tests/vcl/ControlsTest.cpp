@@ -47,15 +47,31 @@ TEST(ControlsTest, ParentIsDistinctFromOwnerAndKeepsZOrder) {
   EXPECT_EQ(a->ControlCount(), 0);
 }
 
-TEST(ControlsTest, FreeingAParentLeavesItsChildrenToTheirOwner) {
-  TForm owner(nullptr);
-  auto* child = new TComboBox(&owner);
+TEST(ControlsTest, FreeingAPanelFreesItsChildrenAndTheyLeaveTheirOwner) {
+  // Records which controls were freed, so a second free would show.
+  static std::vector<AnsiString> freed;
+  struct TTracked : TWinControl {
+    using TWinControl::TWinControl;
+    ~TTracked() override { freed.push_back(Name()); }
+  };
+  freed.clear();
   {
-    TForm host(nullptr);
-    child->SetParent(&host);
+    TForm owner(nullptr);
+    auto* panel = NewControl<TTracked>(&owner, &owner, "Panel");
+    auto* a = NewControl<TTracked>(&owner, panel, "A");
+    NewControl<TTracked>(&owner, panel, "B");
+    NewControl<TTracked>(&owner, a, "C");  // nested one level deeper
+    auto* kept = NewControl<TTracked>(&owner, &owner, "Kept");
+    EXPECT_EQ(owner.ComponentCount(), 5);
+    delete panel;
+    EXPECT_EQ(freed, (std::vector<AnsiString>{"Panel", "B", "A", "C"}) );
+    EXPECT_EQ(owner.ComponentCount(), 1);
+    EXPECT_EQ(owner.Components(0), kept);
+    EXPECT_EQ(owner.FindComponent("A"), nullptr);
+    EXPECT_EQ(owner.ControlCount(), 1);
   }
-  EXPECT_EQ(child->Parent(), nullptr);
-  EXPECT_EQ(owner.ComponentCount(), 1);
+  // Freeing the owner afterwards freed only what was left.
+  EXPECT_EQ(freed, (std::vector<AnsiString>{"Panel", "B", "A", "C", "Kept"}));
 }
 
 TEST(ControlsTest, ClientOriginAddsTheParentChainInScreenCoordinates) {

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "Forms.h"
+#include "QtBridge.h"
+#include "StdCtrls.h"
+#include "VclTesting.h"
+
+namespace {
+
+using namespace VclTest;
+
+class PeersTest : public ::testing::Test {
+public:
+  void SetUp() override {
+    StartApplication();
+    form = new TForm(nullptr);
+    form->SetName("TestForm");
+    form->SetBounds(100, 80, 400, 300);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+  }
+  void TearDown() override {
+    delete form;
+    Pump();
+  }
+  template <class C> C* Make(const char* name) {
+    auto* c = NewControl<C>(form, form, name);
+    c->SetBounds(10, 10, 200, 80);
+    return c;
+  }
+  TForm* form = nullptr;
+};
+
+// One row per control class: a property set through the model shows in the
+// widget; a user action through QTest is what the getter returns; the
+// action's event fires exactly once.
+struct TPeerCase {
+  const char* Class;
+  std::function<TControl*(PeersTest&, int& events)> Build;  // makes the control, counts its event
+  std::function<void(TControl*)> Set;
+  std::function<bool(TControl*)> Shown;
+  std::function<void(TControl*)> Act;
+  std::function<bool(TControl*)> Got;
+};
+
+TEST_F(PeersTest, EachControlClassMirrorsItsWidgetBothWays) {
+  const TPeerCase cases[] = {
+      {"TLabel",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TLabel>("L");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TLabel*>(c)->SetCaption("Caf\xE9"); },
+       [](TControl* c) { return static_cast<QLabel*>(c->Widget())->text() == QString::fromUtf8("Caf\u00e9"); },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton); },
+       [](TControl* c) { return static_cast<TLabel*>(c)->Caption() == "Caf\xE9"; }},
+      {"TEdit",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TEdit>("E");
+         c->SetText("x");
+         c->OnChange = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TEdit*>(c)->SetMaxLength(5); },
+       [](TControl* c) { return static_cast<QLineEdit*>(c->Widget())->maxLength() == 5; },
+       [](TControl* c) { QTest::keyClick(c->Widget(), Qt::Key_Y); },
+       [](TControl* c) { return static_cast<TEdit*>(c)->Text() == "xy"; }},
+      {"TMemo",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TMemo>("M");
+         c->Lines()->SetText("one\r\ntwo\r\n");
+         c->OnChange = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TMemo*>(c)->SetReadOnly(false); },
+       [](TControl* c) { return static_cast<QPlainTextEdit*>(c->Widget())->toPlainText() == "one\ntwo"; },
+       [](TControl* c) {
+         auto* e = static_cast<QPlainTextEdit*>(c->Widget());
+         e->moveCursor(QTextCursor::End);
+         QTest::keyClick(e, Qt::Key_Return);
+       },
+       [](TControl* c) {
+         auto* m = static_cast<TMemo*>(c);
+         return m->Lines()->Count() == 3 && m->Lines()->Strings(1) == "two" && m->Text() == "one\r\ntwo\r\n\r\n";
+       }},
+      {"TButton",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TButton>("B");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TButton*>(c)->SetCaption("&OK"); },
+       [](TControl* c) { return static_cast<QPushButton*>(c->Widget())->text() == "&OK"; },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton); },
+       [](TControl* c) { return c->Enabled(); }},
+      {"TCheckBox",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TCheckBox>("C");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TCheckBox*>(c)->SetCaption("Bold"); },
+       [](TControl* c) { return static_cast<QCheckBox*>(c->Widget())->text() == "Bold"; },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton, {}, QPoint(5, c->Height() / 2)); },
+       [](TControl* c) { return static_cast<TCheckBox*>(c)->Checked(); }},
+      {"TRadioButton",
+       [](PeersTest& t, int& n) {
+         auto* other = t.Make<TRadioButton>("R0");
+         other->SetChecked(true);
+         auto* c = t.Make<TRadioButton>("R");
+         c->SetTop(100);
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TRadioButton*>(c)->SetCaption("Landscape"); },
+       [](TControl* c) { return static_cast<QRadioButton*>(c->Widget())->text() == "Landscape"; },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton, {}, QPoint(5, c->Height() / 2)); },
+       [](TControl* c) {
+         auto* other = static_cast<TRadioButton*>(c->Parent()->FindChildControl("R0"));
+         return static_cast<TRadioButton*>(c)->Checked() && !other->Checked();
+       }},
+      {"TListBox",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TListBox>("LB");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TListBox*>(c)->Items()->SetCommaText("red,green,blue"); },
+       [](TControl* c) {
+         auto* l = static_cast<QListWidget*>(c->Widget());
+         return l->count() == 3 && l->item(2)->text() == "blue";
+       },
+       [](TControl* c) {
+         auto* l = static_cast<QListWidget*>(c->Widget());
+         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(1)).center());
+       },
+       [](TControl* c) {
+         auto* b = static_cast<TListBox*>(c);
+         return b->ItemIndex() == 1 && b->Selected(1) && b->SelCount() == 1;
+       }},
+      {"TComboBox",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TComboBox>("CB");
+         c->SetStyle(csDropDownList);
+         c->OnChange = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TComboBox*>(c)->Items()->SetCommaText("A4,Letter,Legal"); },
+       [](TControl* c) { return static_cast<QComboBox*>(c->Widget())->count() == 3; },
+       [](TControl* c) {
+         // Choosing with the keyboard: the next item.
+         auto* w = static_cast<QComboBox*>(c->Widget());
+         QTest::keyClick(w, Qt::Key_Down);
+       },
+       [](TControl* c) {
+         auto* b = static_cast<TComboBox*>(c);
+         return b->ItemIndex() == 0 && b->Text() == "A4";
+       }},
+      {"TGroupBox",
+       [](PeersTest& t, int& n) {
+         auto* c = t.Make<TGroupBox>("G");
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TGroupBox*>(c)->SetCaption("Margins"); },
+       [](TControl* c) { return static_cast<QGroupBox*>(c->Widget())->title() == "Margins"; },
+       [](TControl* c) { QTest::mouseClick(c->Widget(), Qt::LeftButton, {}, QPoint(50, 50)); },
+       [](TControl* c) { return c->Visible(); }},
+  };
+  for (const TPeerCase& tc : cases) {
+    SCOPED_TRACE(tc.Class);
+    int events = 0;
+    TControl* c = tc.Build(*this, events);
+    ASSERT_NE(c->Widget(), nullptr);
+    EXPECT_TRUE(c->Widget()->isVisible());
+    // Common properties reach the widget too.
+    c->SetBounds(12, 14, 180, 60);
+    EXPECT_EQ(c->Widget()->geometry(), QRect(12, 14, 180, 60));
+    c->SetHint("tip");
+    EXPECT_EQ(c->Widget()->toolTip(), "tip");
+    tc.Set(c);
+    Pump();
+    EXPECT_TRUE(tc.Shown(c));
+    events = 0;
+    tc.Act(c);
+    Pump();
+    EXPECT_TRUE(tc.Got(c));
+    EXPECT_EQ(events, 1);
+    c->SetEnabled(false);
+    EXPECT_FALSE(c->Widget()->isEnabled());
+    delete c;
+  }
+}
+
+TEST_F(PeersTest, ComboBoxStyleSwitchesAtRunTimeAndTypingIsTheText) {
+  auto* c = Make<TComboBox>("CB");
+  c->Items()->SetCommaText("alpha,beta");
+  int changes = 0;
+  c->OnChange = [&](TObject*) { ++changes; };
+  TypeText(form, "CB", "gam");
+  EXPECT_EQ(c->Text(), "gam");
+  EXPECT_EQ(c->ItemIndex(), -1);
+  EXPECT_EQ(changes, 3);
+  c->SetStyle(csDropDownList);
+  EXPECT_FALSE(static_cast<QComboBox*>(c->Widget())->isEditable());
+  EXPECT_EQ(c->Text(), "");
+  c->SetItemIndex(1);
+  EXPECT_EQ(static_cast<QComboBox*>(c->Widget())->currentText(), "beta");
+  c->SetStyle(csDropDown);
+  EXPECT_TRUE(static_cast<QComboBox*>(c->Widget())->isEditable());
+  EXPECT_EQ(c->Text(), "beta");
+}
+
+TEST_F(PeersTest, EditTextRoundTripsThroughTheCodePage) {
+  auto* e = Make<TEdit>("E");
+  e->SetText("Gr\xFC\xDF");  // code-page text
+  EXPECT_EQ(static_cast<QLineEdit*>(e->Widget())->text(), QString::fromUtf8("Gr\u00fc\u00df"));
+  TypeText(form, "E", QString::fromUtf8("\u00e9"));
+  EXPECT_EQ(e->Text(), "Gr\xFC\xDF\xE9");
+  e->SelectAll();
+  EXPECT_EQ(e->SelLength(), 5);
+}
+
+TEST_F(PeersTest, ListBoxMultiSelectReadsTheWidget) {
+  auto* b = Make<TListBox>("LB");
+  b->Items()->SetCommaText("a,b,c,d");
+  b->SetMultiSelect(true);
+  b->SetSelected(0, true);
+  b->SetSelected(2, true);
+  auto* w = static_cast<QListWidget*>(b->Widget());
+  EXPECT_TRUE(w->item(2)->isSelected());
+  QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::ControlModifier, w->visualItemRect(w->item(3)).center());
+  Pump();
+  EXPECT_EQ(b->SelCount(), 3);
+  EXPECT_TRUE(b->Selected(3));
+}
+
+TEST_F(PeersTest, ControlsMadeBeforeTheParentHasAWidgetGetOneWithTheirState) {
+  TForm* other = nullptr;
+  {
+    auto* panel = new TWinControl(form);
+    auto* label = new TLabel(form);
+    label->SetCaption("early");
+    label->SetBounds(3, 4, 50, 20);
+    label->SetParent(panel);
+    EXPECT_FALSE(panel->HandleAllocated());
+    panel->SetParent(form);
+    ASSERT_TRUE(label->HandleAllocated());
+    EXPECT_EQ(static_cast<QLabel*>(label->Widget())->text(), "early");
+    EXPECT_EQ(label->Widget()->parentWidget(), panel->Widget());
+    EXPECT_EQ(label->Widget()->geometry(), QRect(3, 4, 50, 20));
+  }
+  (void)other;
+}
+
+TEST_F(PeersTest, AlignedControlsFillTheClientArea) {
+  auto* top = Make<TGroupBox>("Top");
+  top->SetHeight(40);
+  top->SetAlign(alTop);
+  auto* bottom = Make<TGroupBox>("Bottom");
+  bottom->SetHeight(30);
+  bottom->SetAlign(alBottom);
+  auto* client = Make<TGroupBox>("Client");
+  client->SetAlign(alClient);
+  EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 400, 40}));
+  EXPECT_EQ(bottom->BoundsRect(), (TRect{0, 270, 400, 300}));
+  EXPECT_EQ(client->BoundsRect(), (TRect{0, 40, 400, 270}));
+  form->Widget()->resize(500, 400);
+  Pump();
+  EXPECT_EQ(client->BoundsRect(), (TRect{0, 40, 500, 370}));
+}
+
+}  // namespace
