@@ -3,7 +3,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QPainter>
+
 #include "QRPFile.h"
+#include "QRPaint.h"
 #include "QRPreview.h"
 #include "QtBridge.h"
 #include "ReportFixture.h"
@@ -103,6 +106,46 @@ TEST_F(PreviewTest, PreviewIsModalAndClosePreviewEndsIt) {
   Report->Preview();
   EXPECT_GE(shownPages, 3);
   EXPECT_EQ(QRActivePreview(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The design view paints the page, the bands in print order with their
+// names and every control as it prints (texts as stored, no events).
+TEST_F(PreviewTest, DesignViewPaintsBandsAndControls) {
+  auto* title = Band("TitleBand", rbTitle, 50);
+  auto* caption = Label(title, "lCaption", "{{ template }}", 10);
+  caption->Font()->SetColor(clRed);
+  caption->Font()->SetHeight(-20);
+  bool fired = false;
+  caption->OnPrint = [&](TObject*, AnsiString&) { fired = true; };
+  QImage image(int(Report->Width()), int(Report->Height()), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    TCanvas canvas(&painter);
+    QRPaintDesign(Report, canvas);
+  }
+  if (const char* keep = std::getenv("VORDA_KEEP_PAGES")) image.save(QString(keep) + "/design.png");
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 255, 255));  // the white page
+  // Bands in print order: page header, title, detail.
+  auto bands = Report->BandsInPrintOrder();
+  ASSERT_EQ(bands.size(), 3u);
+  EXPECT_EQ(bands[1], title);
+  EXPECT_LT(bands[0]->Top(), bands[1]->Top());
+  EXPECT_LT(bands[1]->Top(), bands[2]->Top());
+  // The red caption shows inside the title band; the yellow shape inside the detail band.
+  auto countColour = [&](TQRCustomBand* band, QColor colour) {
+    int n = 0;
+    for (int y = band->Top(); y < band->Top() + band->Height(); ++y)
+      for (int x = band->Left(); x < band->Left() + band->Width(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(countColour(title, QColor(255, 0, 0)), 20);
+  EXPECT_GT(countColour(bands[2], QColor(255, 255, 0)), 200);
 }
 
 }  // namespace
