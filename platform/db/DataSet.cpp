@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -52,8 +53,7 @@ void TDataSet::ResetPosition() {
   FBof = FEof = true;
 }
 
-void TDataSet::DoOpen() {
-  BeforeOpen(this);
+void TDataSet::OpenRows() {
   ResetPosition();
   try {
     OpenCursor();
@@ -68,17 +68,60 @@ void TDataSet::DoOpen() {
     ResetPosition();
     throw;
   }
+}
+
+void TDataSet::CloseRows() {
+  FState = dsInactive;
+  FFields.Clear();
+  CloseCursor();
+  ResetPosition();
+}
+
+void TDataSet::DoOpen() {
+  BeforeOpen(this);
+  OpenRows();
   AfterOpen(this);
+  // A copy: an observer may stop observing while it is told.
+  for (TDataSetObserver* o : std::vector<TDataSetObserver*>(FObservers)) o->DataSetOpened(this);
   if (!IsEmpty()) AfterScroll(this);
 }
 
 void TDataSet::DoClose() {
   BeforeClose(this);
-  FState = dsInactive;
-  FFields.Clear();
-  CloseCursor();
-  ResetPosition();
+  CloseRows();
   AfterClose(this);
+  for (TDataSetObserver* o : std::vector<TDataSetObserver*>(FObservers)) o->DataSetClosed(this);
+}
+
+void TDataSet::AddObserver(TDataSetObserver* observer) {
+  if (observer && std::find(FObservers.begin(), FObservers.end(), observer) == FObservers.end())
+    FObservers.push_back(observer);
+}
+
+void TDataSet::RemoveObserver(TDataSetObserver* observer) {
+  FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), observer), FObservers.end());
+}
+
+void TDataSet::ReadRowsQuietly(const std::function<void()>& visit) {
+  if (FState == dsEdit || FState == dsInsert) return;
+  const bool wasActive = Active();
+  if (!wasActive) OpenRows();
+  const int64_t at = FRecNo;
+  const bool bof = FBof, eof = FEof;
+  try {
+    for (int64_t i = 0; MoveToIndex(i); ++i) visit();
+  } catch (...) {
+    if (!wasActive) CloseRows();
+    else if (at >= 0) MoveToIndex(at);
+    FBof = bof, FEof = eof;
+    throw;
+  }
+  if (!wasActive) {
+    CloseRows();
+    return;
+  }
+  if (at >= 0) MoveToIndex(at);
+  FBof = bof, FEof = eof;
 }
 
 void TDataSet::CreateFields() {
