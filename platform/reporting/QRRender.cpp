@@ -30,6 +30,12 @@ uint16_t TQRBandPainter::FontIndex(const TFont& font) {
   return index;
 }
 
+float TQRBandPainter::LineHeight(uint16_t font) {
+  if (font >= FLineHeights.size()) FLineHeights.resize(size_t(font) + 1, -1);
+  if (FLineHeights[font] < 0) FLineHeights[font] = float(QRLineHeight(*M.Font(font)));
+  return FLineHeights[font];
+}
+
 void TQRBandPainter::Fill(float x, float y, float w, float h, TColor color) {
   TQROp op;
   op.Kind = TQROpKind::Rect;
@@ -107,7 +113,9 @@ float TQRBandPainter::PaintLabel(TQRLabel* label, float x, float y, float w, flo
     return PaintLines(label, QRWrapText(*label->Font(), text, int(w)), label->Alignment(), false,
                       label->AutoStretch(), x, y, w, h);
   const uint8_t align = AlignOf(label->Alignment());
+  const uint16_t font = FontIndex(*label->Font());
   if (label->AutoSize()) {
+    h = std::max(h, LineHeight(font));
     const float right = left + bandWidth;
     if (align == qaLeft) {
       w = std::max(w, right - x);
@@ -121,7 +129,7 @@ float TQRBandPainter::PaintLabel(TQRLabel* label, float x, float y, float w, flo
     }
   }
   const TColor back = label->Transparent() ? clNone : label->Color();
-  QROps::AddText(FScratch, x, y, w, h, FontIndex(*label->Font()), label->Font()->Color(), back, align, text);
+  QROps::AddText(FScratch, x, y, w, h, font, label->Font()->Color(), back, align, text);
   return h;
 }
 

@@ -34,6 +34,9 @@ private:
   void PaintFrame(const TQRFrame& frame, float x, float y, float w, float h);
   void Fill(float x, float y, float w, float h, TColor color);
   uint16_t FontIndex(const TFont& font);
+  // A label that sizes itself is at least one line of its font high.
+  float LineHeight(uint16_t font);
+  std::vector<float> FLineHeights;  // by font index of the model
 
   TQRPageModel& M;
   TQRPrintedPage FScratch;

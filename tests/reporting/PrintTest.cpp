@@ -101,8 +101,8 @@ TEST_F(PrintTest, PdfShowsTextsShapesImagesAndReadableBarcodes) {
   const double s = 150.0 / 96.0;
   const double left0 = 5 / 25.4 * 150, top0 = 10 / 25.4 * 150;
   auto at = [&](int x, int y) { return page1.pixelColor(int(left0 + x * s), int(top0 + y * s)); };
-  auto near = [](QColor c, int r, int g, int b) {
-    return std::abs(c.red() - r) < 16 && std::abs(c.green() - g) < 16 && std::abs(c.blue() - b) < 16;
+  auto near = [](QColor c, int red, int green, int blue) {
+    return std::abs(c.red() - red) < 16 && std::abs(c.green() - green) < 16 && std::abs(c.blue() - blue) < 16;
   };
   EXPECT_TRUE(near(at(630, 30), 0, 0, 255));  // the shape's blue filling
   EXPECT_TRUE(near(at(720, 25), 255, 0, 0));  // the red picture
