@@ -417,6 +417,8 @@ void TChartPainter::DrawAxis(const TChartAxis& axis, const TScale& scale, const 
   };
   const TFont& f = *axis.LabelsFont();
   const int32_t th = TextHeight(f);
+  bool haveLast = false;
+  int32_t lastFrom = 0, lastTo = 0;
   for (size_t i = 0; i < ticks.size(); ++i) {
     const double v = ticks[i].Value;
     if (axis.TickLength() > 0) tick(v, axis.TickLength(), TChartPart::Tick);
@@ -424,9 +426,13 @@ void TChartPainter::DrawAxis(const TChartAxis& axis, const TScale& scale, const 
       for (int j = 1; j <= axis.MinorTickCount(); ++j)
         tick(v + (ticks[i + 1].Value - v) * j / (axis.MinorTickCount() + 1), axis.MinorTickLength(), TChartPart::MinorTick);
     if (!axis.Labels()) continue;
+    // A label that would overlap the one written before it is left out.
     const int32_t p = scale.Pos(v), tw = TextWidth(f, ticks[i].Text);
-    if (vertical) AddText(TChartPart::AxisLabel, plot.Left - axis.TickLength() - 3 - tw, p - th / 2, ticks[i].Text, f);
-    else AddText(TChartPart::AxisLabel, p - tw / 2, plot.Bottom + axis.TickLength() + 2, ticks[i].Text, f);
+    const int32_t from = vertical ? p - th / 2 : p - tw / 2, to = vertical ? from + th : from + tw;
+    if (haveLast && to > lastFrom - 2 && from < lastTo + 2) continue;
+    haveLast = true, lastFrom = from, lastTo = to;
+    if (vertical) AddText(TChartPart::AxisLabel, plot.Left - axis.TickLength() - 3 - tw, from, ticks[i].Text, f);
+    else AddText(TChartPart::AxisLabel, from, plot.Bottom + axis.TickLength() + 2, ticks[i].Text, f);
   }
 }
 

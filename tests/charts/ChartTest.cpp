@@ -392,3 +392,25 @@ TEST_F(ChartTest, PictureIsDrawnAtThreeTimesTheSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartTest, AxisLabelsThatWouldOverlapAreLeftOut) {
+  auto* s = new TBarSeries(Form);
+  s->SetParentChart(Chart);
+  for (int i = 0; i < 12; ++i) s->Add(i + 1, "A rather long label " + IntToStr(i));
+  TChartDrawing d;
+  Chart->Draw(d, 300, 200);
+  std::vector<std::pair<int, int>> spans;
+  TCanvas measure;
+  for (const TChartOp* op : d.Find(TChartPart::AxisLabel))
+    if (op->Text.rfind("A rather", 0) == 0) {
+      measure.SetFont(op->Font.get());
+      spans.push_back({op->Points[0].X, op->Points[0].X + measure.TextWidth(op->Text)});
+    }
+  ASSERT_GE(spans.size(), 2u);
+  EXPECT_LT(spans.size(), 12u);
+  for (size_t i = 1; i < spans.size(); ++i) EXPECT_GT(spans[i].first, spans[i - 1].second);
+}
+
+}  // namespace
