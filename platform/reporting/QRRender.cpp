@@ -106,7 +106,9 @@ void TQRBandPainter::PaintControl(TQRPrintable* c, float left, float bandWidth, 
 // the room up to the band's edge on the side its alignment grows to, so no
 // text needs measuring for it.
 float TQRBandPainter::PaintLabel(TQRLabel* label, float x, float y, float w, float h, float left, float bandWidth) {
-  AnsiString text = label->PrintText();
+  // The design view shows a DB text by its field's name.
+  auto* dbText = DesignMode ? dynamic_cast<TQRDBText*>(label) : nullptr;
+  AnsiString text = dbText ? dbText->DataField() : label->PrintText();
   if (!DesignMode) label->OnPrint(label, text);
   const bool wrap = label->WordWrap() && (!label->AutoSize() || label->AutoStretch());
   if (wrap)

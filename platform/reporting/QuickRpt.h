@@ -14,6 +14,7 @@
 #include "Graphics.h"
 #include "QRPageModel.h"
 #include "QRUnits.h"
+#include "StdCtrls.h"  // TAlignment
 #include "TStringList.h"
 
 class TQRExportFilter;
@@ -31,7 +32,6 @@ enum TQRBandType {
   rbTitle, rbPageHeader, rbDetail, rbPageFooter, rbSummary, rbGroupHeader, rbGroupFooter, rbSubDetail,
   rbColumnHeader, rbOverlay, rbChild
 };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TShapeType { qrsRectangle, qrsCircle, qrsHorLine, qrsVertLine, qrsTopAndBottom, qrsRightAndLeft };
 enum TQRBarcodeType { bcCode128, bcCode39, bcEAN13, bcEAN8, bcUPCA, bcQRCode };
 DECLARE_ENUM_TYPE(TQRPaperSize);
@@ -39,7 +39,6 @@ DECLARE_ENUM_TYPE(TPrinterOrientation);
 DECLARE_ENUM_TYPE(TQuickRepOption);
 DECLARE_SET_TYPE(TQuickRepOptions);
 DECLARE_ENUM_TYPE(TQRBandType);
-DECLARE_ENUM_TYPE(TAlignment);
 DECLARE_ENUM_TYPE(TShapeType);
 DECLARE_ENUM_TYPE(TQRBarcodeType);
 

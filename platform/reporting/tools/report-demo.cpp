@@ -3,9 +3,12 @@
 // into a directory, or shows it in the preview window.
 //   report-demo DIR            writes DIR/report.pdf, DIR/report.qrp, DIR/report-*.*
 //   report-demo --preview      shows the preview window
+//   report-demo --preview-png FILE   opens the preview, saves a picture of it, closes it
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "QRChart.h"
 #include "QRExportDriver.h"
 #include "QRPFile.h"
+#include "QRPreview.h"
 #include "QRTextFilters.h"
 #include "QtBridge.h"
 #include "QuickRpt.h"
@@ -248,12 +252,21 @@ int WriteAll(const std::string& dir) {
 }  // namespace
 
 int Run(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: report-demo DIR | report-demo --preview\n";
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: report-demo DIR | report-demo --preview | report-demo --preview-png FILE\n";
     return 2;
   }
   try {
-    if (std::strcmp(argv[1], "--preview") == 0) {
+    if (std::strcmp(argv[1], "--preview-png") == 0 && argc == 3) {
+      const QString file = argv[2];
+      QTimer::singleShot(0, [file] {
+        if (TQRStandardPreview* p = QRActivePreview()) {
+          p->Widget()->grab().save(file);
+          p->Close();
+        }
+      });
+    }
+    if (std::strncmp(argv[1], "--preview", 9) == 0) {
       TDemo demo;
       demo.Report->Preview();
       return 0;
@@ -268,6 +281,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   EnsureQtApplication(argc, argv);
   RegisterQuickRepClasses();
+  RegisterQRPreview();
   const int rc = Run(argc, argv);
   Session().Close();
   std::cout.flush();
