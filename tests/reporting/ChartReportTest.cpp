@@ -35,6 +35,10 @@ public:
 
 class ChartReportTest : public ReportTest {
 protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    RegisterClasses({&TQuery::StaticClass()});
+  }
   // A title band with a chart of two series over table "sales".
   TQRChart* BuildChart() {
     MakeTable("sales",
