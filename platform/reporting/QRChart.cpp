@@ -9,7 +9,8 @@ BEGIN_CLASS(TQRDBChart) {}
 
 BEGIN_CLASS(TQRChart) {}
 
-TQRChart::TQRChart(TComponent* owner) : TQRPrintable(owner) {}
+// The size a chart is placed with on the design surface.
+TQRChart::TQRChart(TComponent* owner) : TQRPrintable(owner) { SetBounds(0, 0, 370, 200); }
 
 TQRDBChart* TQRChart::Chart() const {
   for (int i = 0; i < ControlCount(); ++i)

@@ -72,6 +72,10 @@ protected:
 };
 
 TEST_F(ChartReportTest, NewChartHoldsItsInnerChart) {
+  auto* placed = new TQRChart(Form);
+  EXPECT_EQ(placed->Width(), 370);
+  EXPECT_EQ(placed->Height(), 200);
+  EXPECT_EQ(placed->Chart(), nullptr);
   TQRChart* chart = BuildChart();
   TQRDBChart* inner = chart->Chart();
   ASSERT_NE(inner, nullptr);
