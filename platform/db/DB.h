@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -235,6 +236,16 @@ std::vector<AnsiString> ParamNamesOf(const AnsiString& sql);
 
 using TDataSetNotifyEvent = TEvent<TDataSet*>;
 
+// A part that follows a dataset for itself (a chart series reading its
+// rows) and is told when the dataset opens or closes, without taking one of
+// the dataset's events, which belong to the report's program.
+class TDataSetObserver {
+public:
+  virtual ~TDataSetObserver() = default;
+  virtual void DataSetOpened(TDataSet* /*dataSet*/) {}
+  virtual void DataSetClosed(TDataSet* /*dataSet*/) {}
+};
+
 // Addresses of packed rows in chunks that never move: growing copies
 // nothing and touches no more memory than the addresses need.
 class TRowIndex {
@@ -339,6 +350,17 @@ public:
 
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeScroll, AfterScroll;
 
+  // Observers are told of opening and closing after the events ran; an
+  // observer removes itself before it is freed.
+  void AddObserver(TDataSetObserver* observer);
+  void RemoveObserver(TDataSetObserver* observer);
+  // Visits every row from the first with the fields standing on it, firing
+  // no event and telling no observer, and leaves the dataset where it was:
+  // a closed dataset is opened for the read and closed again, a
+  // unidirectional one runs its cursor again to return. While a record is
+  // edited nothing is visited.
+  void ReadRowsQuietly(const std::function<void()>& visit);
+
   // The value a field reads: the edit buffer while editing, else the current row.
   const TCell& CellOf(int index) const {
     static const TCell null;
@@ -379,6 +401,8 @@ private:
   friend class TFieldDefs;
   void DoOpen();
   void DoClose();
+  void OpenRows();
+  void CloseRows();
   void CreateFields();
   void ResetPosition();
   bool MoveToIndex(int64_t target);
@@ -402,6 +426,7 @@ private:
   TRecord FCurrent;
   TRecord FFetched;  // the row read last, before it becomes current
   TRecord FEditBuffer;
+  std::vector<TDataSetObserver*> FObservers;
 };
 
 // Connects data-aware parts to a dataset.

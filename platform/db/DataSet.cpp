@@ -1,5 +1,6 @@
 // The dataset cursor shared by queries and tables: open and close with their
 // events, navigation, row buffering, Locate and editing.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,8 +56,7 @@ void TDataSet::ResetPosition() {
   FBof = FEof = true;
 }
 
-void TDataSet::DoOpen() {
-  BeforeOpen(this);
+void TDataSet::OpenRows() {
   ResetPosition();
   // A failed open leaves the dataset closed as before.
   TScopeGuard undo([this]() noexcept {
@@ -69,17 +69,60 @@ void TDataSet::DoOpen() {
   FState = dsBrowse;
   if (MoveToIndex(0)) FEof = false;
   undo.Dismiss();
+}
+
+void TDataSet::CloseRows() {
+  FState = dsInactive;
+  FFields.Clear();
+  CloseCursor();
+  ResetPosition();
+}
+
+void TDataSet::DoOpen() {
+  BeforeOpen(this);
+  OpenRows();
   AfterOpen(this);
+  // A copy: an observer may stop observing while it is told.
+  for (TDataSetObserver* o : std::vector<TDataSetObserver*>(FObservers)) o->DataSetOpened(this);
   if (!IsEmpty()) AfterScroll(this);
 }
 
 void TDataSet::DoClose() {
   BeforeClose(this);
-  FState = dsInactive;
-  FFields.Clear();
-  CloseCursor();
-  ResetPosition();
+  CloseRows();
   AfterClose(this);
+  for (TDataSetObserver* o : std::vector<TDataSetObserver*>(FObservers)) o->DataSetClosed(this);
+}
+
+void TDataSet::AddObserver(TDataSetObserver* observer) {
+  if (observer && std::find(FObservers.begin(), FObservers.end(), observer) == FObservers.end())
+    FObservers.push_back(observer);
+}
+
+void TDataSet::RemoveObserver(TDataSetObserver* observer) {
+  FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), observer), FObservers.end());
+}
+
+void TDataSet::ReadRowsQuietly(const std::function<void()>& visit) {
+  if (FState == dsEdit || FState == dsInsert) return;
+  const bool wasActive = Active();
+  if (!wasActive) OpenRows();
+  const int64_t at = FRecNo;
+  const bool bof = FBof, eof = FEof;
+  try {
+    for (int64_t i = 0; MoveToIndex(i); ++i) visit();
+  } catch (...) {
+    if (!wasActive) CloseRows();
+    else if (at >= 0) MoveToIndex(at);
+    FBof = bof, FEof = eof;
+    throw;
+  }
+  if (!wasActive) {
+    CloseRows();
+    return;
+  }
+  if (at >= 0) MoveToIndex(at);
+  FBof = bof, FEof = eof;
 }
 
 void TDataSet::DropState() {

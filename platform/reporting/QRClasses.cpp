@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DBTables.h"
+#include "QRChart.h"
 #include "QuickRpt.h"
 
 DEFINE_ENUM_TYPE(TQRPaperSize, "A4,Letter,Legal,A3,A5,Custom")
@@ -562,4 +563,5 @@ void RegisterQuickRepClasses() {
                    &TQRDBRichText::StaticClass(), &TQRBarcode::StaticClass(), &TQRTextFilter::StaticClass(),
                    &TQRCSVFilter::StaticClass(), &TQRHTMLFilter::StaticClass(),
                    &TQRCompositeReport::StaticClass()});
+  RegisterQRChartClasses();
 }

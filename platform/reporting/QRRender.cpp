@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QRChart.h"
 #include "QRMeasure.h"
 
 namespace {
@@ -89,6 +90,8 @@ void TQRBandPainter::PaintControl(TQRPrintable* c, float left, float bandWidth, 
   } else if (auto* image = dynamic_cast<TQRImage*>(c)) {
     if (!image->Picture()->Empty())
       PaintImage(image->Picture()->Graphic()->Data(), image->Stretch(), image->Center(), x, y, w, h);
+  } else if (QRPrintedChart(c) || dynamic_cast<TQRGraph*>(c)) {
+    PaintChart(c, x, y, w, h);
   } else if (auto* dbImage = dynamic_cast<TQRDBImage*>(c)) {
     TDataSet* ds = dbImage->DataSet();
     if (!DesignMode && ds && ds->Active() && !dbImage->DataField().empty())
@@ -190,6 +193,13 @@ void TQRBandPainter::PaintImage(const std::string& bytes, bool stretch, bool cen
     if (center) x += (w - iw) / 2, y += (h - ih) / 2;
   }
   QROps::AddImage(FScratch, x, y, iw, ih, M.InternImage(bytes));
+}
+
+// A chart is one picture: no text of it reaches the export filters.
+void TQRBandPainter::PaintChart(TQRPrintable* c, float x, float y, float w, float h) {
+  std::string png;
+  if (QRChartImage(c, int32_t(std::lround(w)), int32_t(std::lround(h)), !DesignMode, png))
+    QROps::AddImage(FScratch, x, y, w, h, M.InternImage(png));
 }
 
 // An invalid text for the type leaves the control's frame alone on the page.

@@ -29,6 +29,7 @@ private:
                    bool wordWrap, bool autoStretch, float x, float y, float w, float h);
   void PaintImage(const std::string& bytes, bool stretch, bool center, float x, float y, float w, float h);
   void PaintBarcode(TQRBarcode* barcode, float x, float y, float w, float h);
+  void PaintChart(TQRPrintable* control, float x, float y, float w, float h);
   void PaintShape(TQRShape* shape, float x, float y, float w, float h);
   void PaintFrame(const TQRFrame& frame, float x, float y, float w, float h);
   void Fill(float x, float y, float w, float h, TColor color);

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPolygonF>
 
 #include "QtBridge.h"
 
@@ -125,6 +126,17 @@ void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int w = std::max<int32_t>(1, FPen->Width());
   double inset = FPen->Style() == psClear ? 0 : w / 2.0;
   FPainter->drawEllipse(QRectF(x1 + inset, y1 + inset, x2 - x1 - 2 * inset, y2 - y1 - 2 * inset));
+  FPainter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (!FPainter || points.size() < 2) return;
+  ApplyPen(false);
+  ApplyBrush();
+  QPolygonF polygon;
+  for (const TPoint& p : points) polygon << QPointF(p.X + 0.5, p.Y + 0.5);
+  FPainter->setRenderHint(QPainter::Antialiasing, true);
+  FPainter->drawPolygon(polygon);
   FPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 

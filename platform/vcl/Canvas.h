@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Graphics.h"
 
@@ -43,6 +44,8 @@ public:
   void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Outlined with the pen and filled with the brush; the last point joins the first.
+  void Polygon(const std::vector<TPoint>& points);
   void MoveTo(int32_t x, int32_t y) { FPenPos = {x, y}; }
   // Draws from the pen position to (x, y) and leaves the pen there.
   void LineTo(int32_t x, int32_t y);

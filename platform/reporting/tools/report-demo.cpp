@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "DBTables.h"
+#include "QRChart.h"
 #include "QRExportDriver.h"
 #include "QRPFile.h"
 #include "QRPreview.h"
@@ -173,11 +174,47 @@ private:
   }
 
   void BuildSummary() {
-    auto* summary = Band("Summary", rbSummary, 40);
+    auto* summary = Band("Summary", rbSummary, 280);
     summary->Frame()->DrawTop = true;
     Label(summary, "", 0, 10, 400)->OnPrint = [this](TObject*, AnsiString& v) {
       v = IntToStr(FTotal) + " customers, total credit " + FormatFloat("#,##0.00", FCredit);
     };
+    BuildCharts(summary);
+  }
+
+  // Credit per country as bars, customers per country as a pie.
+  void BuildCharts(TWinControl* band) {
+    auto* q2 = new TQuery(&Form);
+    q2->SetName("Q2");
+    q2->SetDatabaseName("VORDASAMPLE");
+    q2->SQL()->SetText("select COUNTRY, count(*) as CUSTOMERS, sum(CREDIT) as CREDIT from customers "
+                       "group by COUNTRY order by COUNTRY");
+    auto chart = [&](const char* name, int left, const char* title) {
+      auto* c = new TQRChart(&Form);
+      c->SetName(name);
+      c->SetParent(band);
+      c->SetBounds(left, 40, 370, 230);
+      TQRDBChart* inner = c->CreateInnerChart();
+      inner->Title()->Text()->Clear();
+      inner->Title()->Text()->Add(title);
+      return inner;
+    };
+    auto series = [&](TChartSeries* s, TQRDBChart* parent, const char* name, const char* y) {
+      s->SetName(name);
+      s->SetParentChart(parent);
+      s->SetDataSource(q2);
+      s->SetXLabelsSource("COUNTRY");
+      s->YValues()->SetValueSource(y);
+      s->Marks()->SetVisible(true);
+    };
+    TQRDBChart* bars = chart("qrChart1", 0, "Credit by country");
+    bars->Legend()->SetVisible(false);
+    series(new TBarSeries(&Form), bars, "qrChart1_BarSeries1", "CREDIT");
+    bars->Series(0)->SetColorEachPoint(true);
+    bars->Series(0)->Marks()->SetStyle(smsValue);
+    TQRDBChart* pie = chart("qrChart2", 386, "Customers by country");
+    series(new TPieSeries(&Form), pie, "qrChart2_PieSeries1", "CUSTOMERS");
+    pie->Series(0)->Marks()->SetStyle(smsPercent);
   }
 
   TQuery* Q1 = nullptr;
