@@ -1,32 +1,13 @@
-// Measures export texts with Qt's font metrics, headless, keeping one metrics
-// object per font look.
+// Measures export texts through the user-interface layer's one font mapping and
+// metrics cache, so that exports, the preview and printing agree on every width.
 #include "TextMetrics.h"
 
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <map>
-#include <memory>
-#include <tuple>
-
+#include "QtBridge.h"
 #include "QtText.h"
 
-void EnsureGuiApplication() {
-  if (QGuiApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "vorda-export";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
+void EnsureGuiApplication() { EnsureQtApplication(); }
 
 TTextExtent MeasureText(const TFont& font, const AnsiString& text) {
-  // Metrics objects are kept per font look: building one costs far more than
-  // measuring a short text.
-  using TFontKey = std::tuple<AnsiString, int32_t, uint32_t>;
-  static std::map<TFontKey, std::unique_ptr<QFontMetrics>> cache;
-  TFontKey key{font.Name(), font.Height(), font.Style().Bits};
-  auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, std::make_unique<QFontMetrics>(ToQFont(font))).first;
-  const QFontMetrics& fm = *it->second;
-  return {fm.horizontalAdvance(DisplayText(text)), fm.height()};
+  const TTextSize size = MeasureFontText(font, DisplayText(text));
+  return {size.Width, size.Height};
 }
