@@ -133,7 +133,5 @@ int main(int argc, char** argv) {
   }
   Session().Close();
   fs::remove_all(Dir());
-  // The Qt application object of the user-interface layer crashes in its
-  // destructor at process exit; the figures are out, so leave at once.
-  std::_Exit(rc);
+  return rc;
 }

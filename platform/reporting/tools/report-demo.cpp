@@ -284,8 +284,5 @@ int main(int argc, char** argv) {
   RegisterQRPreview();
   const int rc = Run(argc, argv);
   Session().Close();
-  std::cout.flush();
-  // The user-interface layer's Qt application crashes in its destructor at
-  // process exit; everything is written, so leave without it.
-  std::_Exit(rc);
+  return rc;
 }
