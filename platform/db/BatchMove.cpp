@@ -37,7 +37,7 @@ AnsiString Names(const std::vector<const TMapping*>& cols) {
 // The prepared statements of one move; values are bound per source row.
 class TMoveStatements {
 public:
-  TMoveStatements(TSqliteConnection& conn, const AnsiString& ref, const std::vector<TMapping>& map) : FConn(conn) {
+  TMoveStatements(TSqliteConnection& conn, const AnsiString& ref, const std::vector<TMapping>& map) {
     for (const TMapping& m : map) {
       if (!m.Source) continue;
       FAll.push_back(&m);
@@ -72,7 +72,6 @@ private:
     st.Reset();
     return changed;
   }
-  TSqliteConnection& FConn;
   std::vector<const TMapping*> FAll, FKeys, FOthers, FUpdateSets;
   std::unique_ptr<TSqliteStatement> FInsert, FUpdate, FDelete;
   std::map<const TMapping*, TCell> FValues;
