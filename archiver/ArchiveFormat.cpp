@@ -1,3 +1,5 @@
+// The archive's byte layout: registry records and the trailer packed and read
+// field by field, so the format never depends on the compiler's struct layout.
 #include "ArchiveFormat.h"
 
 #include <cstring>

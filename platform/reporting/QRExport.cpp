@@ -1,3 +1,5 @@
+// The export filter base and the library of registered filters, in the order
+// they were registered, that the preview's save dialog offers.
 #include "QRExport.h"
 
 #include <algorithm>

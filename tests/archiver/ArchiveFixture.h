@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ArchiveFormat.h"
+#include "TestDirs.h"
 #include "ZLIBArchive.h"
 
 #include <gtest/gtest.h>
@@ -183,17 +184,6 @@ public:
 
 class ArchiveTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/moxartestXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = fs::path(pattern);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (auto& p : fs::recursive_directory_iterator(Dir, ec))
-      fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(Dir, ec);
-  }
   // An archive component writing its console lines into Out and its errors into Errors.
   void Prepare(TZLBArchive& a) {
     a.Console = &Out;
@@ -201,7 +191,8 @@ protected:
   }
   std::string Path(const std::string& rel) const { return (Dir / rel).string(); }
 
-  fs::path Dir;
+  vorda::test::TTempDir Temp{"moxartest"};
+  const fs::path Dir = Temp.Path();
   std::ostringstream Out;
   std::vector<std::string> Errors;
 };

@@ -1,3 +1,5 @@
+// Archive bytes: record and trailer layout, CRCs, pack percentages and round
+// trips at every compression level.
 #include "ArchiveFixture.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Archive operations on real files: add, update, refresh, delete, rename,
+// password entry, letter case, masks and split/merge.
 #include "ArchiveFixture.h"
 #include "ArchiveKeyIndex.h"
 #include "SplitMerge.h"

@@ -1,3 +1,5 @@
+// Charts and series checked on the drawing operations they produce: geometry per
+// series kind, marks, legends, axes, data binding and freeing.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>

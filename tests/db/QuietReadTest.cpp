@@ -1,3 +1,5 @@
+// Reading a dataset's rows for a chart: no events, the cursor and open state kept,
+// and observers told of opening and closing.
 #include "DbFixture.h"
 
 namespace {

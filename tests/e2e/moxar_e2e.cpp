@@ -41,17 +41,6 @@ constexpr time_t FixedTime = 1614834368;
 
 class MoxarE2E : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/moxare2eXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (auto& p : fs::recursive_directory_iterator(Dir, ec))
-      fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(Dir, ec);
-  }
 
   void Fixture(const std::string& rel, const std::string& data) {
     WriteAll(Dir / rel, data);
@@ -128,7 +117,8 @@ protected:
     return k;
   }
 
-  fs::path Dir;
+  vorda::test::TTempDir Temp{"moxare2e"};
+  const fs::path Dir = Temp.Path();
 };
 
 std::string Pad(std::string s, size_t n) {

@@ -7,28 +7,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "TXtraFil.h"
+#include "TestDirs.h"
 
 namespace exporttest {
 
 namespace fs = std::filesystem;
 
+// The shared temporary folder, with the export tests' way of naming files in it.
 class TTempDir {
 public:
-  TTempDir() {
-    std::random_device rd;
-    Path = fs::temp_directory_path() / ("vorda-export-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(Path);
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    fs::remove_all(Path, ec);
-  }
   std::string operator/(const std::string& name) const { return (Path / name).string(); }
-  fs::path Path;
+  vorda::test::TTempDir Folder{"vorda-export"};
+  const fs::path Path = Folder.Path();
 };
 
 inline std::unique_ptr<TFont> MakeFont(const char* name = "Arial", int size = 10, TFontStyles style = {},

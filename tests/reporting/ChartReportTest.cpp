@@ -1,3 +1,5 @@
+// Charts inside reports: the inner chart, saving and loading with series,
+// printing as one picture, graphs by name and deleting.
 #include <QImage>
 #include <cstdio>
 

@@ -1,3 +1,5 @@
+// The events a report fires while it prints: counts over N records, suppression,
+// label texts decided by OnPrint, recovery after an exception, cancelling.
 #include <map>
 
 #include "ReportFixture.h"

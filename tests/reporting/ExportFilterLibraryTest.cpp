@@ -1,3 +1,4 @@
+// The library of export filters keeps registration order and removes by class.
 #include <gtest/gtest.h>
 
 #include "QRExport.h"

@@ -1,3 +1,5 @@
+// The calls an export filter receives from a prepared report: order, paper size,
+// and text positions equal to the preview's for every alignment.
 #include <cmath>
 
 #include "QRExportDriver.h"

@@ -1,3 +1,5 @@
+// Layout and pagination checked page by page over generated data: headers,
+// footers, title, summary, groups, child bands, sub-details and stretching.
 #include <algorithm>
 
 #include "QRUnits.h"

@@ -1,3 +1,5 @@
+// Saved page files: write, read and write again give identical bytes; damaged
+// and foreign files are refused with a clear error.
 #include <QBuffer>
 #include <QImage>
 

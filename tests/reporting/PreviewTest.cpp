@@ -1,3 +1,5 @@
+// The preview window driven as a user would: pages, zoom, saving, loading,
+// closing while pages are prepared, and the design view's painting.
 #include <QCoreApplication>
 #include <QImage>
 #include <QTimer>

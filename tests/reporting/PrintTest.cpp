@@ -1,3 +1,5 @@
+// Printing to PDF checked with real readers: texts by pdftotext, shapes and images
+// by rendering, barcodes decoded back by zbarimg.
 #include <QBuffer>
 #include <QImage>
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Report classes in form files: identical bytes on a round trip, references
+// restored and cleared when their target is freed, new-report defaults.
 #include "ReportFixture.h"
 #include "Streaming.h"
 

@@ -1,3 +1,5 @@
+// The built-in text, CSV and HTML filters: one line or table row per text row,
+// columns in order, offered in a fixed order.
 #include <fstream>
 #include <sstream>
 

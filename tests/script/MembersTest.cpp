@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "DBTables.h"
 #include "ExprMembers.h"
@@ -26,12 +27,8 @@ class MembersTest : public ScriptAppTest {
 protected:
   void SetUp() override {
     ScriptAppTest::SetUp();
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old) FOldConfig = old;
-    FHadConfig = old != nullptr;
-    std::filesystem::create_directories(Dir / "config");
+    Settings.emplace(Dir / "config");
     std::filesystem::create_directories(Dir / "data");
-    ::setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
     RunSql(PathOf("data/city.db"),
            "create table city (ID INTEGER, NAME VARCHAR(20), CITY VARCHAR(20), PRICE REAL, ACTIVE BOOLEAN,"
            " BORN DATE, AT TIME);"
@@ -46,8 +43,7 @@ protected:
   void TearDown() override {
     Session().Close();
     ScriptAppTest::TearDown();
-    if (FHadConfig) ::setenv("XDG_CONFIG_HOME", FOldConfig.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    Settings.reset();
   }
   TQuery* MakeQuery(const char* name, const char* sql) {
     auto* query = new TQuery(Report);  // freed by the report
@@ -75,8 +71,7 @@ protected:
 
   TQuery* Q1 = nullptr;
   TComboBox* Combo = nullptr;
-  std::string FOldConfig;
-  bool FHadConfig = false;
+  std::optional<vorda::test::TSettingsDir> Settings;
 };
 
 TEST_F(MembersTest, NavigationOnClosedAndOpenQuery) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "Dialogs.h"
+#include "TestDirs.h"
 #include "E_PropsRep.h"
 #include "Forms.h"
 #include "ScriptTestSupport.h"
@@ -23,16 +24,10 @@ protected:
     DefaultFormName() = "A_reportForm";
     Report = Application()->CreateForm<TForm>();
     Report->SetName("A_ReportForm");
-    Dir = std::filesystem::temp_directory_path() /
-          ("script-test-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
   }
   void TearDown() override {
     delete Report;  // frees every component of the report
     DialogScope.reset();
-    std::filesystem::remove_all(Dir);
     ScriptTest::TearDown();
   }
 
@@ -48,5 +43,6 @@ protected:
   TRecordingDialogHandler* Dialogs = nullptr;
   std::unique_ptr<TDialogHandlerScope> DialogScope;
   TForm* Report = nullptr;
-  std::filesystem::path Dir;
+  vorda::test::TTempDir Temp{"script-test"};
+  const std::filesystem::path Dir = Temp.Path();
 };

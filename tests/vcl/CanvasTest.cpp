@@ -1,3 +1,5 @@
+// The one canvas: font mapping, text widths equal to the measured ones, shapes,
+// clipping, pictures of every format and PDF pages.
 #include <gtest/gtest.h>
 
 #include <QBuffer>

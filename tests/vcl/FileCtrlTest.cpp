@@ -1,3 +1,5 @@
+// The file-system controls of the image viewer: masks, and the folder list,
+// file list and filter box working together.
 #include <gtest/gtest.h>
 
 #include <QDir>

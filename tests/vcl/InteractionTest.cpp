@@ -1,3 +1,5 @@
+// Messages, the application-wide input filter and menus, driven through real
+// Qt events as a user's keys and clicks arrive.
 #include <gtest/gtest.h>
 
 #include <QAction>

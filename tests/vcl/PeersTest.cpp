@@ -1,3 +1,5 @@
+// Every control class kept in step with its widget both ways: a property shows in
+// the widget, the user's input is what the getter returns, one event per action.
 #include <gtest/gtest.h>
 
 #include <QBuffer>

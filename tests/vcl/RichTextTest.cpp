@@ -1,3 +1,5 @@
+// Rich text: the RTF subset written and read back run by run, other writers' RTF,
+// the rich edit's positions, and the clipboard's code page.
 #include <gtest/gtest.h>
 
 #include <QProcess>
