@@ -6,6 +6,9 @@
 
 #include "CodePage.h"
 #include "ExprSupport.h"
+#include "Forms.h"
+#include "Messages.h"
+#include "QRPreview.h"
 
 bool InteractiveErrors = false;
 bool StopRequested = false;
@@ -53,8 +56,18 @@ void ReportScriptErrorFmt(const char* format, std::initializer_list<TVarRec> arg
   ReportScriptError(Format(format, args));
 }
 
-void ClosePreviewWindow(bool /*wait*/) {
-  // No preview window class exists yet, so there is nothing to close.
+void ClosePreviewWindow(bool wait) {
+  // The run that asks is ending anyway: a failure here must not stop it.
+  try {
+    Application()->ProcessMessages();
+    if (TForm* preview = FindWindow("TQRStandardPreview")) {
+      if (wait) SendMessage(preview, WM_CLOSE);
+      else PostMessage(preview, WM_CLOSE);
+    } else {
+      QRClosePreview();  // a report still being prepared stops after its current band
+    }
+  } catch (const std::exception&) {
+  }
 }
 
 AnsiString ScriptFloatToStr(double value) { return FloatToStr(value, ScriptNumberSettings()); }

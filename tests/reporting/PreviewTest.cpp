@@ -12,6 +12,7 @@
 #include "QRPreview.h"
 #include "QtBridge.h"
 #include "ReportFixture.h"
+#include "prExpr.h"
 
 namespace {
 
@@ -108,6 +109,27 @@ TEST_F(PreviewTest, PreviewIsModalAndClosePreviewEndsIt) {
   Report->Preview();
   EXPECT_GE(shownPages, 3);
   EXPECT_EQ(QRActivePreview(), nullptr);
+}
+
+// A stopped script closes the preview by its window class, posting the close or
+// waiting for it; while the pages are still prepared it cancels them instead.
+TEST_F(PreviewTest, TheScriptsClosePreviewWindowFindsAndClosesThePreview) {
+  for (bool wait : {false, true}) {
+    SCOPED_TRACE(wait ? "sent" : "posted");
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+      found = QRActivePreview() != nullptr;
+      ClosePreviewWindow(wait);
+    });
+    Report->Preview();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(QRActivePreview(), nullptr);
+  }
+  Detail->AfterPrint = [this](TObject*, bool) {
+    if (Q1->FieldByName("N")->AsInteger() == 5) ClosePreviewWindow(false);
+  };
+  Report->Preview();
+  EXPECT_TRUE(Report->Cancelled());
 }
 
 }  // namespace
