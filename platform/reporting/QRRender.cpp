@@ -208,7 +208,7 @@ void TQRBandPainter::PaintBarcode(TQRBarcode* b, float x, float y, float w, floa
   auto it = FBarcodes.find(key);
   if (it == FBarcodes.end()) {
     std::string png;
-    const int64_t index = QRBarcodeImage(b->BarType(), b->BarText(), b->ShowText(), png) ? int64_t(M.InternImage(png)) : -1;
+    const int64_t index = QRBarcodeImage(b->BarType(), b->BarText(), b->ShowText(), w > 0 ? h / w : 0, png) ? int64_t(M.InternImage(png)) : -1;
     it = FBarcodes.emplace(key, index).first;
   }
   if (it->second >= 0) QROps::AddImage(FScratch, x, y, w, h, uint32_t(it->second));

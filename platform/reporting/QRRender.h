@@ -55,6 +55,8 @@ TQRPrintedPage QRSplitBand(TQRPrintedPage& band, float cut);
 
 // The barcode's picture as PNG bytes through libzint; false (and no bytes)
 // when the text is not valid for the type.
-bool QRBarcodeImage(TQRBarcodeType type, const AnsiString& text, bool showText, std::string& png);
+// aspect: the control's height over its width, which linear bars take on (0 keeps
+// the symbology's own shape).
+bool QRBarcodeImage(TQRBarcodeType type, const AnsiString& text, bool showText, float aspect, std::string& png);
 // The plain text lines of a rich text (or plain) text.
 std::vector<AnsiString> QRRichTextLines(const AnsiString& text);

@@ -120,13 +120,30 @@ TEST_F(PrintTest, PdfShowsTextsShapesImagesAndReadableBarcodes) {
 
 TEST_F(PrintTest, InvalidTextsMakeNoBarcodePicture) {
   std::string png;
-  EXPECT_FALSE(QRBarcodeImage(bcEAN13, "12345", true, png));
-  EXPECT_FALSE(QRBarcodeImage(bcEAN8, "ABCDEFG", true, png));
-  EXPECT_FALSE(QRBarcodeImage(bcEAN13, "4006381333932", true, png));  // wrong check digit
-  EXPECT_FALSE(QRBarcodeImage(bcCode128, "", true, png));
+  EXPECT_FALSE(QRBarcodeImage(bcEAN13, "12345", true, 0, png));
+  EXPECT_FALSE(QRBarcodeImage(bcEAN8, "ABCDEFG", true, 0, png));
+  EXPECT_FALSE(QRBarcodeImage(bcEAN13, "4006381333932", true, 0, png));  // wrong check digit
+  EXPECT_FALSE(QRBarcodeImage(bcCode128, "", true, 0, png));
   EXPECT_TRUE(png.empty());
-  EXPECT_TRUE(QRBarcodeImage(bcEAN8, "9638507", false, png));
+  EXPECT_TRUE(QRBarcodeImage(bcEAN8, "9638507", false, 0, png));
   EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// Linear bars are drawn in the shape of their control, so stretching them there
+// does not squeeze the text under them; a QR code keeps its square.
+TEST_F(PrintTest, LinearBarcodesTakeTheShapeOfTheirControl) {
+  struct TCase { TQRBarcodeType Type; const char* Text; float Aspect; float Expected; };
+  const TCase cases[] = {
+      {bcCode128, "10042", 0.25f, 0.25f}, {bcCode128, "10042", 0.6f, 0.6f},
+      {bcEAN13, "4006381333931", 0.5f, 0.5f}, {bcQRCode, "10042", 0.25f, 1.0f}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " aspect " + std::to_string(c.Aspect));
+    std::string png;
+    ASSERT_TRUE(QRBarcodeImage(c.Type, c.Text, true, c.Aspect, png));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG"));
+    EXPECT_NEAR(float(image.height()) / float(image.width()), c.Expected, 0.05f);
+  }
 }
 
 TEST_F(PrintTest, NamedPrinterThatDoesNotExistGivesAClearError) {
