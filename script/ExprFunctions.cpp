@@ -195,16 +195,25 @@ AnsiString PaddedIn(TFunction& f, TPad side) {
 // The table. A row's evaluator is the one for its kind; DATESEPAR and
 // DECIMALSEPAR also have a text, which is what they are read for.
 
+// Has names the evaluators a row carries, so that the table can be checked at
+// compile time without comparing function addresses (which the sanitizers'
+// builds do not treat as constants).
+enum : uint8_t { HasString = 1, HasInteger = 2, HasBoolean = 4, HasFloat = 8 };
 struct TEvaluator {
   AnsiString (*String)(TFunction&) = nullptr;
   int32_t (*Integer)(TFunction&) = nullptr;
   bool (*Boolean)(TFunction&) = nullptr;
   double (*Float)(TFunction&) = nullptr;
+  uint8_t Has = 0;
 };
-constexpr TEvaluator Str(AnsiString (*eval)(TFunction&)) { return {eval, nullptr, nullptr, nullptr}; }
-constexpr TEvaluator Int(int32_t (*eval)(TFunction&)) { return {nullptr, eval, nullptr, nullptr}; }
-constexpr TEvaluator Bool(bool (*eval)(TFunction&)) { return {nullptr, nullptr, eval, nullptr}; }
-constexpr TEvaluator Flt(double (*eval)(TFunction&)) { return {nullptr, nullptr, nullptr, eval}; }
+constexpr TEvaluator Str(AnsiString (*eval)(TFunction&)) { return {eval, nullptr, nullptr, nullptr, HasString}; }
+constexpr TEvaluator Int(int32_t (*eval)(TFunction&)) { return {nullptr, eval, nullptr, nullptr, HasInteger}; }
+constexpr TEvaluator Bool(bool (*eval)(TFunction&)) { return {nullptr, nullptr, eval, nullptr, HasBoolean}; }
+constexpr TEvaluator Flt(double (*eval)(TFunction&)) { return {nullptr, nullptr, nullptr, eval, HasFloat}; }
+// An integer that also reads as its own text (the separators).
+constexpr TEvaluator IntStr(int32_t (*eval)(TFunction&), AnsiString (*text)(TFunction&)) {
+  return {text, eval, nullptr, nullptr, HasInteger | HasString};
+}
 
 // Parameter rules, one letter a parameter: T text, I exact integer, N number
 // read as an integer, F number read as a float, B exact boolean, L a value
@@ -293,11 +302,11 @@ constexpr std::array<TGeneralFunction, 82> Functions = {{
     {26, "MONTH", "T", I, Int([](G& f) { return N(DatePart(ParamText(f, 0), 1)); })},
     {27, "DAY", "T", I, Int([](G& f) { return N(DatePart(ParamText(f, 0), 2)); })},
     {28, "DATESEPAR", "", I,
-     {[](G&) { return A(1, FormatSettings().DateSeparator); },
-      [](G&) { return N(static_cast<unsigned char>(FormatSettings().DateSeparator)); }}},
+     IntStr([](G&) { return N(static_cast<unsigned char>(FormatSettings().DateSeparator)); },
+            [](G&) { return A(1, FormatSettings().DateSeparator); })},
     {29, "DECIMALSEPAR", "", I,
-     {[](G&) { return A(1, FormatSettings().DecimalSeparator); },
-      [](G&) { return N(static_cast<unsigned char>(FormatSettings().DecimalSeparator)); }}},
+     IntStr([](G&) { return N(static_cast<unsigned char>(FormatSettings().DecimalSeparator)); },
+            [](G&) { return A(1, FormatSettings().DecimalSeparator); })},
     {30, "REVERSE", "T", S, Str([](G& f) { return Reversed(ParamText(f, 0)); })},
     {31, "DATE", "", S, Str([](G&) { return DateToStr(Date()); })},
     {32, "TIME", "", S, Str([](G&) { return TimeToStr(Time()); })},
@@ -372,9 +381,9 @@ constexpr bool RowsSound() {
     if (row.Number != static_cast<int>(i)) return false;
     for (size_t j = 0; j < i; ++j)
       if (std::string_view(row.Name) == Functions[j].Name) return false;
-    const TEvaluator& e = row.Eval;
-    if ((e.Integer != nullptr) != (row.Kind == vkInteger) || (e.Boolean != nullptr) != (row.Kind == vkBoolean) ||
-        (e.Float != nullptr) != (row.Kind == vkFloat) || (row.Kind == vkString && !e.String))
+    const uint8_t has = row.Eval.Has;
+    if (((has & HasInteger) != 0) != (row.Kind == vkInteger) || ((has & HasBoolean) != 0) != (row.Kind == vkBoolean) ||
+        ((has & HasFloat) != 0) != (row.Kind == vkFloat) || (row.Kind == vkString && !(has & HasString)))
       return false;
     int bars = 0;
     for (std::string_view rules(row.Parameters); char c : rules) {
