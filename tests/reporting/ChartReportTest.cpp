@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
-
 // Keeps every text the engine hands to a filter.
 class TTextsFilter : public TQRExportFilter {
 public:
@@ -172,10 +161,10 @@ TEST_F(ChartReportTest, PrintsToPdfWithTheChartAsAPicture) {
   BuildChart();
   const std::string pdf = Dir() + "chart.pdf";
   Report->PrintToPDF(pdf);
-  const std::string text = Output("pdftotext '" + pdf + "' -");
+  const std::string text = CommandOutput("pdftotext '" + pdf + "' -");
   EXPECT_NE(text.find("Sales by region"), std::string::npos) << text;
   EXPECT_EQ(text.find("TQRDBChart"), std::string::npos) << text;
-  const std::string images = Output("pdfimages -list '" + pdf + "'");
+  const std::string images = CommandOutput("pdfimages -list '" + pdf + "'");
   EXPECT_NE(images.find(std::to_string(370 * QRChartScale)), std::string::npos) << images;
 }
 

@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
-
 std::string RedSquarePng() {
   QImage image(40, 40, QImage::Format_RGB32);
   image.fill(QColor(255, 0, 0));
@@ -78,13 +67,13 @@ TEST_F(PrintTest, PdfShowsTextsShapesImagesAndReadableBarcodes) {
   const int pages = Report->Pages().PageCount();
   ASSERT_GE(pages, 2);
 
-  const std::string info = Shell("pdfinfo '" + pdf + "'");
+  const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
   const size_t pagesAt = info.find("Pages:");
   ASSERT_NE(pagesAt, std::string::npos) << info;
   EXPECT_EQ(std::stoi(info.substr(pagesAt + 6)), pages) << info;
   EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
   for (int p = 1; p <= pages; ++p) {
-    const std::string text = Shell("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +
+    const std::string text = CommandOutput("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +
                                  pdf + "' -");
     EXPECT_NE(text.find("Page " + std::to_string(p)), std::string::npos) << text;
     if (p == 1) {
@@ -92,12 +81,12 @@ TEST_F(PrintTest, PdfShowsTextsShapesImagesAndReadableBarcodes) {
       EXPECT_NE(text.find("R1\n"), std::string::npos);
     }
   }
-  const std::string last = Shell("pdftotext -layout -f " + std::to_string(pages) + " -l " + std::to_string(pages) +
+  const std::string last = CommandOutput("pdftotext -layout -f " + std::to_string(pages) + " -l " + std::to_string(pages) +
                                " '" + pdf + "' -");
   EXPECT_NE(last.find("R80"), std::string::npos);
 
   const std::string png = Dir() + "page";
-  Shell("pdftoppm -r 150 -f 1 -l 1 -png '" + pdf + "' '" + png + "'");
+  CommandOutput("pdftoppm -r 150 -f 1 -l 1 -png '" + pdf + "' '" + png + "'");
   QImage page1(QString::fromStdString(png + "-1.png"));
   ASSERT_FALSE(page1.isNull());
   const double s = 150.0 / 96.0;
@@ -108,14 +97,14 @@ TEST_F(PrintTest, PdfShowsTextsShapesImagesAndReadableBarcodes) {
   };
   EXPECT_TRUE(near(at(630, 30), 0, 0, 255));  // the shape's blue filling
   EXPECT_TRUE(near(at(720, 25), 255, 0, 0));  // the red picture
-  const std::string decoded = Shell("zbarimg -q '" + png + "-1.png'");
+  const std::string decoded = CommandOutput("zbarimg -q '" + png + "-1.png'");
   for (const auto& [type, text] : codes) EXPECT_NE(decoded.find(":" + text + "\n"), std::string::npos) << decoded;
   // The invalid barcode left its frame and drew no bars inside.
   EXPECT_TRUE(near(at(630, 110), 255, 255, 255));
   int darkest = 255;
   for (int x = 578; x <= 582; ++x) darkest = std::min(darkest, at(x, 110).lightness());
   EXPECT_LT(darkest, 128);
-  if (std::getenv("VORDA_KEEP_PAGES")) Shell("cp '" + png + "-1.png' '" + std::getenv("VORDA_KEEP_PAGES") + "'");
+  if (std::getenv("VORDA_KEEP_PAGES")) CommandOutput("cp '" + png + "-1.png' '" + std::getenv("VORDA_KEEP_PAGES") + "'");
 }
 
 TEST_F(PrintTest, InvalidTextsMakeNoBarcodePicture) {
