@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "DesignKinds.h"
-#include "Dialogs.h"
 #include "QRChart.h"
 #include "ReportDocument.h"
 #include "Streaming.h"

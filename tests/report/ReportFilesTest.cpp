@@ -444,6 +444,51 @@ TEST_F(ReportFilesTest, PackedReportsGoToThePackedReportHooks) {
   EXPECT_EQ(Recorder->Texts(), std::vector<AnsiString>{(Dir.Path() / "absent.rp").string() + " file not exists"});
 }
 
+// The windows around the document, as the steps of a load call them.
+class TWindowsRecorder : public TReportWindows {
+public:
+  explicit TWindowsRecorder(std::vector<std::string>& calls, bool inspectorFails = false)
+      : FCalls(calls), FInspectorFails(inspectorFails) {}
+  void CloseInspector() override { FCalls.push_back("close inspector"); }
+  bool EnsureInspector() override { return !FInspectorFails; }
+  void ShowInspector(TComponent* root, bool show) override {
+    FCalls.push_back((show ? "show inspector " : "inspect ") + (root ? root->Name() : AnsiString("nil")));
+  }
+  void FocusMainWindow() override { FCalls.push_back("focus main"); }
+  void ShowReportForm(TA_ReportForm&) override { FCalls.push_back("show form"); }
+  void ClearMacroName() override { FCalls.push_back("clear macro"); }
+
+private:
+  std::vector<std::string>& FCalls;
+  bool FInspectorFails;
+};
+
+TEST_F(ReportFilesTest, TheQuietLoadShowsAndFocusesNothing) {
+  TReportDocument source;
+  source.NewReport(true);
+  source.SetE_File((Dir.Path() / "w.rp").string());
+  ASSERT_TRUE(source.SaveReport());
+
+  std::vector<std::string> calls;
+  TReportDocument doc;
+  doc.SetWindows(std::make_unique<TWindowsRecorder>(calls));
+  doc.LoadReport((Dir.Path() / "w.rp").string());
+  EXPECT_EQ(calls, (std::vector<std::string>{"close inspector", "focus main", "show form", "show inspector QuickRep1",
+                                             "focus main", "clear macro"}));
+  EXPECT_EQ(doc.Form().CurrentComponent, doc.Form().Report());
+  calls.clear();
+  doc.LoadReportQuiet((Dir.Path() / "w.rp").string());
+  EXPECT_EQ(calls, (std::vector<std::string>{"close inspector", "inspect QuickRep1"}));
+  EXPECT_TRUE(Recorder->Texts().empty());
+
+  // An inspector that cannot be made is reported; the report still loads.
+  doc.SetWindows(std::make_unique<TWindowsRecorder>(calls, true));
+  doc.LoadReportQuiet((Dir.Path() / "w.rp").string());
+  EXPECT_EQ(Recorder->Texts(), std::vector<AnsiString>{
+                                   "Unknow error. Can not create object inspector.\rPlease, save report and restart Vorda."});
+  EXPECT_NE(doc.Form().Report(), nullptr);
+}
+
 // Components without a name are named before a load frees them; the name is
 // the first free "X" name, so it never collides with a component of the form.
 class TNameRecorder : public TComponent {
