@@ -75,6 +75,7 @@ TA_ReportForm::TA_ReportForm(TComponent* owner) : TForm(owner) {
 }
 
 TA_ReportForm::~TA_ReportForm() {
+  if (FDocument) FDocument->FormFreed();
   // The owned components go first, while the design state still names them.
   DestroyComponents();
 }
