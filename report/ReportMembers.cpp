@@ -4,6 +4,7 @@
 // script evaluator of group expressions.
 #include "ReportMembers.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -237,7 +238,7 @@ void ExportReport(TQuickRep& report, const AnsiString& fileName, const AnsiStrin
 
 AnsiString LoadAndEvalRtf(const AnsiString& fileName) {
   std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw EInOutError("Cannot open file \"" + fileName + "\"");
+  if (!file) throw EInOutError("Cannot open file \"" + fileName + "\"", errno);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const TRichDocument source = ReadRtf(bytes);
   const TAlignment lastAlignment =

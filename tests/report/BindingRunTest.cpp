@@ -74,19 +74,31 @@ TEST_F(BindingTest, NotificationStages) {
     const int times = c.Times < 0 ? pages : c.Times;
     EXPECT_EQ(Stages(c.Sender, c.Code), Repeated(c.Pattern, times));
     // Every procedure call is framed by its two notifications.
-    if (!c.Procedures.empty()) EXPECT_EQ(Var("X"), std::to_string(times));
+    if (!c.Procedures.empty()) {
+      EXPECT_EQ(Var("X"), std::to_string(times));
+    }
   }
 }
 
 TEST_F(BindingTest, FirstScrollAfterOpeningIsSkipped) {
-  SetProgram(MainProc + Proc("Q1_AfterScroll", "X:=X+1;") +
-             Proc("Walk", "Y:=Q1.OPEN;\r\nY:=Q1.NEXT;\r\nY:=Q1.NEXT;"));
-  Form().RunProgramProcedure("Walk");
+  SetProgram(MainProc + Proc("Q1_AfterScroll", "X:=X+1;"));
+  ProgInit(Doc->ProgramEditor());
+  Form().BindReportEvents();
+  TQuery* q1 = Form().Query(1);
+  q1->Open();
+  q1->Next();
+  q1->Next();
   // Opening scrolls to the first record: that call is skipped, the two moves run.
   EXPECT_EQ(Var("X"), "2");
   EXPECT_EQ(Stages("Q1", recAfterScroll), (std::vector<int>{1, 1, 2, 1, 2}));
-  // Scroll events without a procedure leave the flag alone.
+  // Scroll events without a procedure notify and leave the flag alone.
   EXPECT_EQ(Stages("Q1", recBeforeScroll), (std::vector<int>{0, 0}));
+  // Once the program is gone the bindings that stay only notify.
+  ProgFree();
+  Notices.clear();
+  q1->Next();
+  EXPECT_EQ(Var("X"), "2");
+  EXPECT_EQ(Stages("Q1", recAfterScroll), (std::vector<int>{0}));
 }
 
 TEST_F(BindingTest, DesignerLabelIsNotBoundButExpands) {

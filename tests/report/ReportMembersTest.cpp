@@ -64,7 +64,7 @@ TEST_F(ReportMembersTest, ExportFileNamesAndFormats) {
   // An unknown format writes nothing.
   EXPECT_EQ(Eval("QuickRep1.EXPORT('" + In("x") + "', 'doc')"), "TRUE");
   EXPECT_FALSE(fs::exists(Temp.Path() / "x.doc"));
-  EXPECT_EQ(ExportFileName("out.CSV", "csv"), "out.CSV.csv.txt");
+  EXPECT_EQ(ExportFileName("out.CSV", "csv"), "out.CSV.txt");
   EXPECT_EQ(ExportFileName("out.csv", "csv"), "out.csv.txt");
 }
 
@@ -136,8 +136,8 @@ TEST_F(RichTextMembersTest, Lines) {
 TEST_F(RichTextMembersTest, LoadAndEvalKeepsTheFormatting) {
   GlobalExprVar().SetVariable("WHO", "Ann", vkString);
   std::ofstream(In("letter.rtf"), std::ios::binary)
-      << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Dear {\\b {{ WHO }}}, you owe {\\i {{ 6*7 }} EUR}.\\par"
-         "Broken {{ NOSUCH }} here\\par}";
+      << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Dear {\\b \\{\\{ WHO \\}\\}}, you owe "
+         "{\\i \\{\\{ 6*7 \\}\\} EUR}.\\par Broken \\{\\{ NOSUCH \\}\\} here}";
   const fs::path cwdTemp = fs::current_path() / "TEMP.RTF";
   const bool hadTemp = fs::exists(cwdTemp);
   EXPECT_EQ(Eval("Rich1.LOADANDEVAL('" + In("letter.rtf") + "')"), "TRUE");

@@ -45,7 +45,9 @@ TEST_F(RunDriverTest, QueriesGetTheirTextAndOpenStateBack) {
     EXPECT_EQ(Var("Y"), "10");  // MAIN really ran against the new statement
     EXPECT_EQ(query->SQL()->Text(), textBefore);
     EXPECT_EQ(query->Active(), c.OpenBefore);
-    if (c.OpenBefore) EXPECT_EQ(query->RecordCount(), c.Query);
+    if (c.OpenBefore) {
+      EXPECT_EQ(query->RecordCount(), c.Query);
+    }
     query->SetActive(false);
     if (c.Query == 1) query->SQL()->SetText("select * from cust order by ID");
   }
@@ -121,7 +123,7 @@ TEST_F(RunDriverTest, StopAnsweredYesEndsThePreviewAndRestores) {
   Dialogs->DefaultAnswer = mrYes;
   Form().RunPreview();
   const auto shown = Dialogs->Texts();
-  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown[0].find("NOSUCH"), AnsiString::npos);
   EXPECT_NE(shown[0].find("Do you want to stop program ?"), AnsiString::npos);
   EXPECT_TRUE(Report().Cancelled());

@@ -69,7 +69,10 @@ protected:
     ProgFree();
     SetScriptHost(nullptr);
     SetQRExpressionEvaluator(nullptr);
+    // The form belongs to the application, so that scripts find it by name.
+    TA_ReportForm* form = &Form();
     Doc.reset();
+    delete form;
     Session().Close();
     DialogScope.reset();
     SetScriptErrorDialog(nullptr);
