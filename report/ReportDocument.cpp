@@ -228,6 +228,11 @@ void TReportDocument::LoadReport(const AnsiString& fileName) {
 
 void TReportDocument::LoadReportQuiet(const AnsiString& fileName) { LoadReportFiles(fileName, true); }
 
+void TReportDocument::OpenReportFile(const AnsiString& fileName) {
+  if (AnsiLowerCase(ExtractFileExt(fileName)) == ".rpd") FWindows->OpenPackedReport(fileName);
+  else LoadReport(fileName);
+}
+
 void TReportDocument::LoadReportFiles(const AnsiString& fileName, bool quiet) {
   FWindows->ShowProgress();
   Application()->ProcessMessages();
@@ -239,6 +244,9 @@ void TReportDocument::LoadReportFiles(const AnsiString& fileName, bool quiet) {
     TA_ReportForm scratch(nullptr);
     scratch.DestroyComponents();
     ReadComponentFromText(reportText, &scratch);
+    // A form file without the report would leave nothing to run or design.
+    if (!dynamic_cast<TQuickRep*>(scratch.FindComponent("QuickRep1")))
+      throw EReadError(Format(StreamMsg::ComponentNotFound, {AnsiString("QuickRep1")}));
   } catch (const std::exception& e) {
     Application()->ShowException(e);
     return;

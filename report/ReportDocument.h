@@ -70,6 +70,9 @@ public:
   void LoadReport(const AnsiString& fileName);
   // The same without the existence check and without focusing windows.
   void LoadReportQuiet(const AnsiString& fileName);
+  // File > Open's choice: a packed report (".rpd") goes to the packed-report
+  // module, any other name to LoadReport.
+  void OpenReportFile(const AnsiString& fileName);
   // Saves to E_File (asking for a name when there is none); ".rpd" goes to
   // the packed-report module. False when the name dialog was cancelled; a
   // failed write raises its error and leaves the old files as they were.
