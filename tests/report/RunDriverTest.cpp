@@ -2,7 +2,11 @@
 // afterwards (queries, texts, the program text of a LetStart run), unless
 // the program loaded another report, and a stop asked for by an error ends
 // the preview and still restores.
+#include <QTimer>
 #include <filesystem>
+
+#include "QRPreview.h"
+#include "QtBridge.h"
 
 #include "RunFixture.h"
 
@@ -143,6 +147,25 @@ TEST_F(RunDriverTest, StopAnsweredNoGoesOn) {
   Form().RunPreview();
   EXPECT_FALSE(Report().Cancelled());
   EXPECT_EQ(Var("X"), std::to_string(CustomerCount));
+}
+
+TEST_F(RunDriverTest, PreviewWindowShowsThePreparedPagesUntilClosed) {
+  EnsureQtApplication();
+  RegisterQRPreview();
+  TDialogHandlerScope realDialogs(std::make_unique<TQtDialogHandler>());
+  ASSERT_TRUE(PreviewsShown());
+  auto* label = EngineLabel("QRBand1", "PageLabel", "Page {{ QuickRep1.PageNumber }}");
+  int shownPages = 0;
+  QTimer::singleShot(0, [&] {
+    if (TQRStandardPreview* preview = QRActivePreview()) shownPages = preview->PageCount();
+    ClosePreviewWindow(false);
+  });
+  Form().RunPreview();
+  EXPECT_GE(shownPages, 2);
+  EXPECT_EQ(shownPages, Report().Pages().PageCount());
+  EXPECT_EQ(QRActivePreview(), nullptr);
+  EXPECT_EQ(label->Caption(), "Page {{ QuickRep1.PageNumber }}");
+  EXPECT_EQ(Prog(), nullptr);
 }
 
 TEST_F(RunDriverTest, PrintRestoresAfterAFailingPrinterRun) {
