@@ -168,6 +168,34 @@ TEST_F(RunDriverTest, PreviewWindowShowsThePreparedPagesUntilClosed) {
   EXPECT_EQ(Prog(), nullptr);
 }
 
+// Records what a run asks of the windows around it.
+class TRecordingRunWindows : public TRunWindows {
+public:
+  explicit TRecordingRunWindows(std::vector<std::string>& log) : Log(log) {}
+  void ShowProgress(int position) override { Log.push_back("progress " + std::to_string(position)); }
+  void HideProgress() override { Log.push_back("progress off"); }
+  void HideDesigner() override { Log.push_back("hide designer"); }
+  void ShowDesigner() override { Log.push_back("show designer"); }
+  std::vector<std::string>& Log;
+};
+
+TEST_F(RunDriverTest, AProgramThatCannotBeReadStillRestoresAndShowsTheDesigner) {
+  std::vector<std::string> log;
+  SetRunWindows(std::make_unique<TRecordingRunWindows>(log));
+  SetProgram("Procedure Main;\r\nbegin\r\nend;\r\nProcedure Main;\r\nbegin\r\nend;");
+  Form().Query(4)->SQL()->SetText("select 4");
+  const AnsiString before = Form().Query(4)->SQL()->Text();
+  Form().SavedQuerySql[3] = "stale";
+  EXPECT_THROW(Form().RunPreview(), EExpression);
+  SetRunWindows(nullptr);
+  EXPECT_EQ(Form().Query(4)->SQL()->Text(), before);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "progress 100");
+  EXPECT_EQ(log[1], "hide designer");
+  EXPECT_EQ(log.back(), "show designer");
+  EXPECT_EQ(log[log.size() - 2], "progress off");
+}
+
 TEST_F(RunDriverTest, PrintRestoresAfterAFailingPrinterRun) {
   SetProgram("Procedure Main;\r\nbegin\r\nQ3.SQL:='select 3';\r\nend;");
   const AnsiString before = Form().Query(3)->SQL()->Text();
