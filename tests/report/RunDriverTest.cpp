@@ -120,6 +120,31 @@ TEST_F(RunDriverTest, LoadFromARunningProgramSkipsTheRestore) {
   EXPECT_FALSE(Doc->Form().SkipRestoreAfterRun);
 }
 
+TEST_F(RunDriverTest, LoadFromMainKeepsTheLoadedReportAfterAPreview) {
+  const std::string other = (Temp.Path() / "other.rp").string();
+  Form().Query(1)->SQL()->SetText("select NAME from cust where ID = 7");
+  Doc->SetE_File(other);
+  ASSERT_TRUE(Doc->SaveReport());
+  Form().Query(1)->SQL()->SetText("select * from cust order by ID");
+  SetProgram("Procedure Main;\r\nbegin\r\nX:=QuickRep1.LOAD('" + other + "');\r\nend;");
+  Form().RunPreview();
+  EXPECT_EQ(Trim(Form().Query(1)->SQL()->Text()), "select NAME from cust where ID = 7");
+  EXPECT_FALSE(Form().SkipRestoreAfterRun);
+}
+
+TEST_F(RunDriverTest, RestoreSkipsTextsFreedDuringTheRun) {
+  auto* kept = EngineLabel("QRBand4", "Kept1", "K{{ 1 }}");
+  EngineLabel("QRBand4", "Gone1", "G{{ 2 }}");
+  ProgInit(Doc->ProgramEditor());
+  Form().BindReportEvents();
+  ASSERT_EQ(Form().RunTextComponents.size(), 2u);
+  kept->SetCaption("changed");
+  Form().DeleteComponent(Find("Gone1"));
+  Form().RestoreRunTexts();
+  EXPECT_EQ(kept->Caption(), "K{{ 1 }}");
+  EXPECT_TRUE(Form().RunTextComponents.empty());
+}
+
 TEST_F(RunDriverTest, StopAnsweredYesEndsThePreviewAndRestores) {
   auto* label = EngineLabel("QRBand4", "Label1", "L{{ Q1.F('ID') }}");
   SetProgram("Procedure Main;\r\nbegin\r\nend;" +
