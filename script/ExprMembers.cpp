@@ -66,7 +66,9 @@ TStrings* ListOf(TObject* object) {
   return nullptr;
 }
 
-// Group 5: the lines of a string list or the items of a drop-down list.
+}  // namespace
+
+// Group 5 (and the lines of a rich text): the lines of a string list or the items of a drop-down list.
 IValuePtr ListMember(TStrings& list, const TMemberCall& call) {
   switch (call.Code) {
     case mcClear: list.Clear(); return MemberBoolean(true);
@@ -96,6 +98,8 @@ IValuePtr ListMember(TStrings& list, const TMemberCall& call) {
     default: return nullptr;
   }
 }
+
+namespace {
 
 // Group 7: a picture loads or saves its file.
 IValuePtr PictureMember(TPicture& picture, const TMemberCall& call) {
