@@ -531,6 +531,8 @@ std::shared_ptr<TPgConnection> TPgConnection::Open(const std::vector<std::pair<A
   if (!c) throw EDatabaseError("Out of memory");
   std::shared_ptr<TPgConnection> conn(new TPgConnection(c, password));
   if (PQstatus(c) != CONNECTION_OK) conn->Raise(conn->ConnectionError());
+  // Notices (a cascading drop, an implicit index) are no errors and go nowhere.
+  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
   // Values are read in these forms: ISO dates, hexadecimal bytes, money
   // without the locale's own notation.
   TPgResult set(PQexec(c, "SET DateStyle = ISO; SET bytea_output = hex; SET lc_monetary = 'C'; "
