@@ -90,10 +90,12 @@ void ValueCell(const TPgColumn& col, const char* p, size_t n, TCell& cell) {
       std::from_chars(p, p + n, cell.Int);
       return;
     }
-    case TPgValueKind::Float:
+    case TPgValueKind::Float: {
       cell.Kind = TCell::Float;
-      cell.Real = std::strtod(p, nullptr);
+      auto [end, ec] = std::from_chars(p, p + n, cell.Real);
+      if (ec != std::errc() || end != p + n) cell.Real = std::strtod(p, nullptr);  // NaN, Infinity
       return;
+    }
     case TPgValueKind::Numeric:
       NumericCell(p, n, cell);
       return;
@@ -134,7 +136,7 @@ void ValueCell(const TPgColumn& col, const char* p, size_t n, TCell& cell) {
     }
     case TPgValueKind::Text:
       cell.Kind = TCell::Text;
-      cell.Bytes = DbTextToAnsi(p, n);
+      DbTextAssign(p, n, cell.Bytes);
       return;
   }
 }

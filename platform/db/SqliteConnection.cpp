@@ -87,6 +87,11 @@ AnsiString DbTextToAnsi(const char* utf8, size_t length) {
   return Utf8ToAnsi(std::string(utf8, length));
 }
 
+void DbTextAssign(const char* utf8, size_t length, std::string& out) {
+  if (IsAscii(utf8, length)) out.assign(utf8, length);
+  else out = Utf8ToAnsi(std::string(utf8, length));
+}
+
 std::string AnsiToDbText(const AnsiString& ansi) {
   if (IsAscii(ansi.data(), ansi.size())) return ansi;
   return AnsiToUtf8(ansi);
@@ -155,9 +160,7 @@ void TSqliteStatement::ReadCell(int index, TCell& cell) const {
     case SQLITE_TEXT: {
       cell.Kind = TCell::Text;
       const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-      size_t n = size_t(sqlite3_value_bytes(v));
-      if (IsAscii(p, n)) cell.Bytes.assign(p, n);
-      else cell.Bytes = Utf8ToAnsi(std::string(p, n));
+      DbTextAssign(p, size_t(sqlite3_value_bytes(v)), cell.Bytes);
       break;
     }
     case SQLITE_BLOB: {

@@ -25,6 +25,8 @@ struct sqlite3_stmt;
 [[noreturn]] void RaiseSqliteError(sqlite3* db);
 
 AnsiString DbTextToAnsi(const char* utf8, size_t length);
+// The same into out, whose buffer is reused: every text of every row passes here.
+void DbTextAssign(const char* utf8, size_t length, std::string& out);
 std::string AnsiToDbText(const AnsiString& ansi);
 // "name" with inner quotes doubled.
 AnsiString QuoteIdent(const AnsiString& name);

@@ -190,8 +190,8 @@ TEST_F(PgTest, UnidirectionalReadOfAMillionRowsKeepsMemoryFlat) {
   }
   EXPECT_EQ(rows, 1000000);
   EXPECT_EQ(sum, 500000500000LL);
-  // A cached read of these rows takes well over 100 MB.
-  EXPECT_LT(peak - before, 48 * 1024) << "RSS grew by " << (peak - before) << " kB";
+  // Keeping the rows (a bidirectional read) grows the process by about 44 MB.
+  EXPECT_LT(peak - before, 24 * 1024) << "RSS grew by " << (peak - before) << " kB";
 }
 
 TEST_F(PgTest, AServerStoppedDuringAReadRaisesInsteadOfEndingTheRows) {
