@@ -150,10 +150,14 @@ void TBatchMove::Execute() {
     } catch (const std::exception&) {
     }
   });
+  // A failed statement spoils a server's whole transaction: when key
+  // violations are only counted, each row gets a savepoint to return to.
+  const bool rowSavepoints = !FAbortOnKeyViol;
   FSource->First();
   for (int taken = 0; !FSource->Eof() && (FRecordCount <= 0 || taken < FRecordCount); ++taken) {
     st.ReadSource();
     try {
+      if (rowSavepoints) db->Execute("SAVEPOINT batch_row");
       bool moved = false;
       switch (FMode) {
         case batAppend: case batCopy: moved = st.Insert(); break;
@@ -162,8 +166,10 @@ void TBatchMove::Execute() {
         case batDelete: moved = st.Delete(); break;
       }
       if (moved) ++FMovedCount;
+      if (rowSavepoints) db->Execute("RELEASE SAVEPOINT batch_row");
     } catch (const EDatabaseError&) {
       if (FAbortOnKeyViol || !conn.LastErrorWasKeyViolation()) throw;
+      db->Execute("ROLLBACK TO SAVEPOINT batch_row; RELEASE SAVEPOINT batch_row");
       ++FKeyViolCount;
     }
     FSource->Next();

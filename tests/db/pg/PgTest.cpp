@@ -455,4 +455,46 @@ TEST_F(PgTest, BatchCopyToALocalTableAndBackGivesTheSameRows) {
   EXPECT_EQ(Cluster->Value("select count(*) from back where note is null"), "166");
 }
 
+TEST_F(PgTest, KeyViolationsIntoAServerTableCanBeCountedAndTheOtherRowsKept) {
+  Exec("create table dest (id int primary key, name text); insert into dest values (2, 'old')");
+  auto source = Query("select g as id, 'new ' || g as name from generate_series(1, 4) g");
+  TTable dest(nullptr);
+  dest.SetDatabaseName("PG");
+  dest.SetTableName("dest");
+  TBatchMove move(nullptr);
+  move.SetSource(source.get());
+  move.SetDestination(&dest);
+  move.SetMode(batAppend);
+  move.SetAbortOnKeyViol(false);
+  move.Execute();
+  EXPECT_EQ(move.MovedCount(), 3);
+  EXPECT_EQ(move.KeyViolCount(), 1);
+  EXPECT_EQ(Cluster->Value("select string_agg(id || name, ',' order by id) from dest"), "1new 1,2old,3new 3,4new 4");
+}
+
+TEST_F(PgTest, TheSampleDatabaseLoadsOnTheServerAndReadsLikeTheLocalOne) {
+  std::ifstream in(std::string(VORDA_SOURCE_DIR) + "/samples/sampledb.postgresql.sql");
+  const std::string sql((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(sql.empty());
+  Cluster->Exec(std::string("set role ") + TPgCluster::PasswordUser + ";\n" + sql, TPgCluster::Database);
+  auto q = Query("select c.company, count(o.orderno) as orders, sum(o.itemstotal) as total from customers c"
+                 " left join orders o on o.custno = c.custno where c.country = :COUNTRY group by c.company"
+                 " order by c.company");
+  q->ParamByName("COUNTRY")->SetAsString("France");
+  q->Open();
+  ASSERT_FALSE(q->Eof());
+  EXPECT_EQ(q->FieldByName("company")->AsString(), "Blue Harbour Supplies");
+  EXPECT_EQ(q->FieldByName("orders")->AsInteger(), 2);
+  EXPECT_DOUBLE_EQ(q->FieldByName("total")->AsFloat(), 870.8);
+  q->Next();
+  EXPECT_EQ(q->FieldByName("company")->AsString(), "Caf\xe9 Lumi\xe8re");  // UTF-8 on the server, code page here
+  auto types = Query("select * from alltypes where id = 1");
+  types->Open();
+  EXPECT_EQ(types->FieldByName("f_boolean")->DataType(), ftBoolean);
+  EXPECT_TRUE(types->FieldByName("f_boolean")->AsBoolean());
+  EXPECT_EQ(types->FieldByName("f_bytes")->AsString(), std::string("\x01\x02\x03\x04"));
+  EXPECT_EQ(types->FieldByName("f_guid")->AsString(), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  EXPECT_EQ(types->FieldByName("f_memo")->AsString(), "A memo\nwith two lines");
+}
+
 }  // namespace
