@@ -226,7 +226,8 @@ void TQuery::InitFieldDefs() {
 
 void TQuery::Prepare() {
   TDbScope db(*this);
-  Database()->Connection().Prepare(FSQL->Text());
+  // Describing the columns makes a server engine check the statement too.
+  Database()->Connection().Prepare(FSQL->Text())->ColumnCount();
   FPrepared = true;
 }
 

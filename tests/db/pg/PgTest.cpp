@@ -35,14 +35,23 @@ private:
 
 const auto* const Registered = ::testing::AddGlobalTestEnvironment(new TClusterEnvironment);
 
+#if defined(__SANITIZE_ADDRESS__)
+}  // namespace
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's own
+namespace {
+// Under AddressSanitizer freed blocks wait in a quarantine, so the resident
+// set tells nothing; the sanitizer's count of live heap bytes does.
+long MemoryKb() { return long(__sanitizer_get_current_allocated_bytes() / 1024); }
+#else
 // The resident set of the process in kilobytes.
-long RssKb() {
+long MemoryKb() {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return -1;
 }
+#endif
 
 class PgTest : public ::testing::Test {
 protected:
@@ -180,18 +189,18 @@ TEST_F(PgTest, UnidirectionalReadOfAMillionRowsKeepsMemoryFlat) {
   auto q = Query("select g as id, g * 2 as twice, 'name ' || g as name, g * 0.5::float8 as half,"
                  " date '2020-01-01' + g % 1000 as day from generate_series(1, 1000000) g");
   q->SetUniDirectional(true);
-  long before = RssKb();
+  long before = MemoryKb();
   long peak = before;
   q->Open();
   int64_t rows = 0, sum = 0;
   for (; !q->Eof(); q->Next()) {
     sum += q->Fields()[0]->AsLargeInt();
-    if (++rows % 20000 == 0) peak = std::max(peak, RssKb());
+    if (++rows % 20000 == 0) peak = std::max(peak, MemoryKb());
   }
   EXPECT_EQ(rows, 1000000);
   EXPECT_EQ(sum, 500000500000LL);
   // Keeping the rows (a bidirectional read) grows the process by about 44 MB.
-  EXPECT_LT(peak - before, 24 * 1024) << "RSS grew by " << (peak - before) << " kB";
+  EXPECT_LT(peak - before, 24 * 1024) << "memory grew by " << (peak - before) << " kB";
 }
 
 TEST_F(PgTest, AServerStoppedDuringAReadRaisesInsteadOfEndingTheRows) {
@@ -319,6 +328,8 @@ TEST_F(PgTest, ServerErrorsCarryTheirMessageAndSqlState) {
     EXPECT_NE(std::string(e.Message).find("(SQLSTATE 23505)"), std::string::npos) << e.Message;
     EXPECT_NE(std::string(e.Message).find("Key (id)=(1) already exists."), std::string::npos) << e.Message;
   }
+  auto bad = Query("selec 1");
+  EXPECT_THROW(bad->Prepare(), EDatabaseError);
   // The connection is still usable after the failures.
   auto ok = Query("select count(*) as n from k");
   ok->Open();
