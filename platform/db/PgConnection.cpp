@@ -141,6 +141,9 @@ void ValueCell(const TPgColumn& col, const char* p, size_t n, TCell& cell) {
   }
 }
 
+constexpr const char* ConnectionLostInTransaction =
+    "The connection to the server was lost and made anew; the open transaction was rolled back";
+
 bool IdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
 bool IdentChar(char c) { return IdentStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$'; }
 // The same characters the parameter list of a query takes for a name.
@@ -301,6 +304,7 @@ void TPgStatement::Send() {
   PGconn* c = FConn->Handle();
   PGTransactionStatusType before = PQtransactionStatus(c);
   FInBlock = before == PQTRANS_INTRANS || before == PQTRANS_INERROR;
+  FConn->NoteBlock(FInBlock);
   std::vector<const char*> values(FValues.size());
   std::vector<int> lengths(FValues.size());
   for (size_t i = 0; i < FValues.size(); ++i) {
@@ -535,12 +539,29 @@ std::shared_ptr<TPgConnection> TPgConnection::Open(const std::vector<std::pair<A
   if (PQstatus(c) != CONNECTION_OK) conn->Raise(conn->ConnectionError());
   // Notices (a cascading drop, an implicit index) are no errors and go nowhere.
   PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
-  // Values are read in these forms: ISO dates, hexadecimal bytes, money
-  // without the locale's own notation.
-  TPgResult set(PQexec(c, "SET DateStyle = ISO; SET bytea_output = hex; SET lc_monetary = 'C'; "
-                          "SET IntervalStyle = postgres"));
-  if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) conn->Raise(conn->ResultError(set.get()));
+  conn->SetUpSession();
   return conn;
+}
+
+// Values are read in these forms: ISO dates, hexadecimal bytes, money
+// without the locale's own notation.
+void TPgConnection::SetUpSession() {
+  TPgResult set(PQexec(FConn, "SET DateStyle = ISO; SET bytea_output = hex; SET lc_monetary = 'C'; "
+                              "SET IntervalStyle = postgres"));
+  if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) Raise(ResultError(set.get()));
+}
+
+// A connection that broke is made anew for the next statement; the error of
+// the break was raised where it happened. A transaction open at the time is
+// gone with it, and that is said once.
+void TPgConnection::Reconnect() {
+  PQreset(FConn);
+  if (PQstatus(FConn) != CONNECTION_OK) Raise(ConnectionError());
+  SetUpSession();
+  if (FInBlockAtLastSend) {
+    FInBlockAtLastSend = false;
+    Raise(ConnectionLostInTransaction);
+  }
 }
 
 TPgConnection::~TPgConnection() { PQfinish(FConn); }
@@ -581,7 +602,7 @@ void TPgConnection::Release(TPgStatement* st) noexcept {
 }
 
 std::unique_ptr<TDbStatement> TPgConnection::Prepare(const AnsiString& sql, AnsiString* tail) {
-  if (PQstatus(FConn) != CONNECTION_OK) Raise(ConnectionError());
+  if (PQstatus(FConn) != CONNECTION_OK) Reconnect();
   TServerText text = RewriteForServer(sql);
   if (tail) *tail = text.Tail;
   return std::make_unique<TPgStatement>(shared_from_this(), std::move(text.Sql), std::move(text.ParamNames));

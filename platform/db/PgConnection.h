@@ -142,12 +142,15 @@ public:
   AnsiString ConnectionError() const;
   [[noreturn]] void Raise(const AnsiString& message) const;
   void NoteSqlState(const AnsiString& state) { FLastSqlState = state; }
+  void NoteBlock(bool inBlock) { FInBlockAtLastSend = inBlock; }
 
 private:
   TPgConnection(pg_conn* conn, AnsiString password) : FConn(conn), FPassword(std::move(password)) {}
   // The schema and name of an existing table or view, matched without case
   // when no exact match exists; false when there is none.
   bool ResolveTable(const AnsiString& table, AnsiString& schema, AnsiString& name);
+  void SetUpSession();
+  void Reconnect();
   // Text with the password, if any, blotted out.
   AnsiString Scrub(AnsiString text) const;
 
@@ -155,4 +158,5 @@ private:
   AnsiString FPassword;
   TPgStatement* FStreaming = nullptr;
   AnsiString FLastSqlState;
+  bool FInBlockAtLastSend = false;
 };

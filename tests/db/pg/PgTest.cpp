@@ -219,6 +219,12 @@ TEST_F(PgTest, AServerStoppedDuringAReadRaisesInsteadOfEndingTheRows) {
       EDatabaseError);
   EXPECT_LT(rows, 5000000);
   q->Close();
+  // Once the server is back, the database connects anew by itself.
+  own.Start();
+  auto again = Query("select 41 + 1 as n", "PGSTOP");
+  again->Open();
+  EXPECT_EQ(again->FieldByName("n")->AsInteger(), 42);
+  again->Close();
   Session().DeleteAlias("PGSTOP");
 }
 
@@ -375,6 +381,25 @@ TEST_F(PgTest, AliasesTablesAndTransactions) {
   db->Rollback();
   EXPECT_EQ(Cluster->Value("select string_agg(item, ',') from orders"), "kept");
   Session().DeleteAlias("PGSTORED");
+}
+
+TEST_F(PgTest, AConnectionLostInsideATransactionIsReportedAndMadeAnew) {
+  Exec("create table t (n int)");
+  TDatabase* db = Session().OpenDatabase("PG");
+  db->StartTransaction();
+  Exec("insert into t values (1)");
+  Cluster->Exec(std::string("select pg_terminate_backend(pid) from pg_stat_activity where usename = '") +
+                TPgCluster::PasswordUser + "'");
+  EXPECT_THROW(Exec("insert into t values (2)"), EDatabaseError);
+  try {
+    Exec("insert into t values (3)");
+    ADD_FAILURE() << "the lost transaction went unmentioned";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.Message).find("transaction was rolled back"), std::string::npos) << e.Message;
+  }
+  EXPECT_FALSE(db->InTransaction());
+  Exec("insert into t values (4)");
+  EXPECT_EQ(Cluster->Value("select string_agg(n::text, ',') from t"), "4");
 }
 
 TEST_F(PgTest, TableRowsAreEditedInPlace) {
