@@ -89,7 +89,9 @@ void BM_LibpqWholeResult(benchmark::State& state) {
   PQfinish(c);
 }
 
-size_t ReadAll(bool uni, int64_t& rows) {
+// asText reads every field as a report does (AsString); otherwise only the
+// stored values are touched, which leaves out the platform's text formatting.
+size_t ReadAll(bool uni, int64_t& rows, bool asText = true) {
   TQuery q(nullptr);
   q.SetDatabaseName("PGBENCH");
   q.SetUniDirectional(uni);
@@ -99,7 +101,10 @@ size_t ReadAll(bool uni, int64_t& rows) {
   rows = 0;
   const int n = q.FieldCount();
   for (; !q.Eof(); q.Next()) {
-    for (int i = 0; i < n; ++i) bytes += q.Fields()[i]->AsString().size();
+    for (int i = 0; i < n; ++i) {
+      if (asText) bytes += q.Fields()[i]->AsString().size();
+      else bytes += q.Fields()[i]->Value().Bytes.size() + size_t(q.Fields()[i]->Value().Kind);
+    }
     ++rows;
   }
   return bytes;
@@ -116,9 +121,20 @@ void BM_Query(benchmark::State& state) {
   state.SetLabel(uni ? "UniDirectional" : "bidirectional");
 }
 
+void BM_QueryValues(benchmark::State& state) {
+  Cluster();
+  for (auto _ : state) {
+    int64_t rows = 0;
+    benchmark::DoNotOptimize(ReadAll(true, rows, false));
+    state.counters["rows"] = double(rows);
+  }
+  state.SetLabel("UniDirectional, stored values");
+}
+
 BENCHMARK(BM_LibpqSingleRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibpqWholeResult)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Query)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QueryValues)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
