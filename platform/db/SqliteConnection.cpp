@@ -87,6 +87,11 @@ AnsiString DbTextToAnsi(const char* utf8, size_t length) {
   return Utf8ToAnsi(std::string(utf8, length));
 }
 
+void DbTextAssign(const char* utf8, size_t length, std::string& out) {
+  if (IsAscii(utf8, length)) out.assign(utf8, length);
+  else out = Utf8ToAnsi(std::string(utf8, length));
+}
+
 std::string AnsiToDbText(const AnsiString& ansi) {
   if (IsAscii(ansi.data(), ansi.size())) return ansi;
   return AnsiToUtf8(ansi);
@@ -155,9 +160,7 @@ void TSqliteStatement::ReadCell(int index, TCell& cell) const {
     case SQLITE_TEXT: {
       cell.Kind = TCell::Text;
       const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-      size_t n = size_t(sqlite3_value_bytes(v));
-      if (IsAscii(p, n)) cell.Bytes.assign(p, n);
-      else cell.Bytes = Utf8ToAnsi(std::string(p, n));
+      DbTextAssign(p, size_t(sqlite3_value_bytes(v)), cell.Bytes);
       break;
     }
     case SQLITE_BLOB: {
@@ -326,7 +329,11 @@ AnsiString TSqliteConnection::PrepareNewTable(const AnsiString& table) {
   return QuoteIdent(name) + "." + QuoteIdent(name);
 }
 
-std::unique_ptr<TSqliteStatement> TSqliteConnection::Prepare(const AnsiString& sql, AnsiString* tail) {
+std::unique_ptr<TDbStatement> TSqliteConnection::Prepare(const AnsiString& sql, AnsiString* tail) {
+  return PrepareSqlite(sql, tail);
+}
+
+std::unique_ptr<TSqliteStatement> TSqliteConnection::PrepareSqlite(const AnsiString& sql, AnsiString* tail) {
   AnsiString text = FKind == TDriverKind::Standard ? RewriteCreate(sql) : sql;
   std::string utf8 = AnsiToDbText(text);
   for (int attempt = 0;; ++attempt) {
@@ -364,7 +371,7 @@ bool TSqliteConnection::HandleDrop(const AnsiString& sql) {
   return true;
 }
 
-int64_t TSqliteConnection::Execute(const AnsiString& sql, const std::function<void(TSqliteStatement&)>& bind) {
+int64_t TSqliteConnection::Execute(const AnsiString& sql, const std::function<void(TDbStatement&)>& bind) {
   AnsiString rest = sql;
   int64_t changes = 0;
   while (!Trim(rest).empty()) {
@@ -378,7 +385,7 @@ int64_t TSqliteConnection::Execute(const AnsiString& sql, const std::function<vo
         continue;
       }
     }
-    auto st = Prepare(rest, &tail);
+    auto st = PrepareSqlite(rest, &tail);
     if (st->Handle()) {
       if (bind) bind(*st);
       changes = st->ExecuteAll();
@@ -481,3 +488,41 @@ void TSqliteConnection::RecreateTable(const AnsiString& table, const AnsiString&
   if (rc != SQLITE_OK) throw EDatabaseError(msg);
   AttachTable(name, file);
 }
+
+std::vector<TDbIndexInfo> TSqliteConnection::Indexes(const AnsiString& table) {
+  std::vector<TDbIndexInfo> out;
+  AnsiString key = BareTableName(table);
+  AnsiString prefix = PragmaPrefix(table);
+  std::vector<std::pair<int64_t, AnsiString>> pk;
+  auto info = Prepare("pragma " + prefix + "table_info(" + QuoteIdent(key) + ")");
+  TRecord row;
+  while (info->Step()) {
+    info->ReadRow(row);
+    if (row[5].Int > 0) pk.emplace_back(row[5].Int, row[1].Bytes);
+  }
+  std::sort(pk.begin(), pk.end());
+  if (!pk.empty()) {
+    AnsiString fields;
+    for (const auto& p : pk) fields += (fields.empty() ? "" : ";") + p.second;
+    out.push_back(TDbIndexInfo{"", fields, true, true});
+  }
+  auto list = Prepare("pragma " + prefix + "index_list(" + QuoteIdent(key) + ")");
+  while (list->Step()) {
+    list->ReadRow(row);
+    if (row.size() > 3 && row[3].Bytes == "pk") continue;
+    AnsiString name = row[1].Bytes;
+    auto cols = Prepare("pragma " + prefix + "index_info(" + QuoteIdent(name) + ")");
+    AnsiString fields;
+    TRecord c;
+    while (cols->Step()) {
+      cols->ReadRow(c);
+      fields += (fields.empty() ? "" : ";") + c[2].Bytes;
+    }
+    out.push_back(TDbIndexInfo{name, fields, false, row[2].Int != 0});
+  }
+  return out;
+}
+
+bool TSqliteConnection::InTransaction() const { return !sqlite3_get_autocommit(FDb); }
+
+bool TSqliteConnection::LastErrorWasKeyViolation() const { return sqlite3_errcode(FDb) == SQLITE_CONSTRAINT; }
