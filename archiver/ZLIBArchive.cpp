@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <iostream>
 #include <unordered_map>
@@ -313,8 +314,8 @@ TArchiveEntry TZLBArchive::GetFileEntry(int Index) {
   return FEntries[size_t(Index)];
 }
 
-int TZLBArchive::FindEntry(const AnsiString& Key) {
-  RequireOpen();
+// The lower-cased key that FindEntry compares with the members' keys.
+AnsiString TZLBArchive::LookupKey(const AnsiString& Key) const {
   auto slash = Key.rfind('\\');
   AnsiString dir = slash == AnsiString::npos ? AnsiString() : Key.substr(0, slash + 1);
   AnsiString name = slash == AnsiString::npos ? Key : Key.substr(slash + 1);
@@ -325,7 +326,12 @@ int TZLBArchive::FindEntry(const AnsiString& Key) {
     // Members added without paths are keyed by name alone; so are the lookups.
     dir.clear();
   }
-  AnsiString k = AnsiLowerCase(dir + name);
+  return AnsiLowerCase(dir + name);
+}
+
+int TZLBArchive::FindEntry(const AnsiString& Key) {
+  RequireOpen();
+  AnsiString k = LookupKey(Key);
   auto marker = k.find(PasswordMarker);
   if (marker != AnsiString::npos) {
     EnsureIndex();
@@ -517,10 +523,19 @@ TZLBArchive::TStoreResult TZLBArchive::StoreMember(TArchiveWriter& writer, const
 
 TZLBArchive::TStoreResult TZLBArchive::StoreSource(TArchiveWriter& writer, TFileHandle& src, int64_t size,
                                                    const AnsiString& shownName, TArchiveEntry& entry, bool adding) {
+  return StoreShown(writer, shownName, entry, adding,
+                    [&](TArchiveEntry& e) { writer.StoreFile(src, size, CompressionLevel, e); });
+}
+
+// The member's lines around writing it; a member that would take the archive past
+// its size limit is taken back.
+TZLBArchive::TStoreResult TZLBArchive::StoreShown(TArchiveWriter& writer, const AnsiString& shownName,
+                                                  TArchiveEntry& entry, bool adding,
+                                                  const std::function<void(TArchiveEntry&)>& write) {
   ShowProgress((adding ? "Adding " : "Updating ") + shownName, 0);
   TArchiveWriter::TMark start = writer.Mark();
   try {
-    writer.StoreFile(src, size, CompressionLevel, entry);
+    write(entry);
   } catch (const ESourceReadError&) {
     writer.RewindTo(start);
     return TStoreResult::Unreadable;
@@ -549,7 +564,7 @@ void TZLBArchive::Rewrite(F&& build) {
   auto savedEntries = FEntries;
   TWrittenArchive written;
   try {
-    TArchiveWriter writer(FFileName);
+    TArchiveWriter writer(FFileName, Deflate);
     build(writer);
     ReplaceArchive(writer);
     written = writer.Written();
@@ -586,6 +601,125 @@ bool TZLBArchive::IsCaseTwin(const AnsiString& file, int index) const {
   return GetFileInfo(memberFile, info) && !SameFile(memberFile, full);
 }
 
+// Work handed to the pool ahead of its turn. Each item's turn (its console lines,
+// reports and registry record) comes on this thread in the order the items were
+// queued, and only a bounded number of items and bytes wait for theirs.
+class TZLBArchive::TInOrder {
+public:
+  explicit TInOrder(TDeflatePool& pool) : FPool(pool), FAhead(pool.Threads() > 1 ? size_t(8 * pool.Threads()) : 0) {}
+  TInOrder(const TInOrder&) = delete;
+  TInOrder& operator=(const TInOrder&) = delete;
+
+  // ticket may be empty for an item that has only its turn.
+  void Push(TDeflatePool::TTicket ticket, int64_t bytes, std::function<void()> turn) {
+    FItems.push_back({std::move(ticket), bytes, std::move(turn)});
+    FBytes += bytes;
+    while (!FItems.empty() && (FItems.size() > FAhead || FBytes > MaxBytesAhead)) TakeFront();
+  }
+  void Drain() {
+    while (!FItems.empty()) TakeFront();
+  }
+
+private:
+  static constexpr int64_t MaxBytesAhead = 8 << 20;
+  struct TItem {
+    TDeflatePool::TTicket Ticket;
+    int64_t Bytes = 0;
+    std::function<void()> Turn;
+  };
+  void TakeFront() {
+    TItem item = std::move(FItems.front());
+    FItems.pop_front();
+    FBytes -= item.Bytes;
+    if (item.Ticket) FPool.Wait(item.Ticket);
+    item.Turn();
+  }
+
+  TDeflatePool& FPool;
+  size_t FAhead;
+  std::deque<TItem> FItems;
+  int64_t FBytes = 0;
+};
+
+namespace {
+
+// A file read and packed on the pool, waiting for its turn.
+struct TQueuedFile {
+  AnsiString File;  // as listed
+  int64_t Size = 0;
+  TFileCompressionLevel Level = fcDefault;
+  bool Opened = false;
+  bool ReadFailed = false;
+  TPackedFile Packed;
+};
+
+}  // namespace
+
+// A file not in the archive yet: small files are read and packed on the pool, a
+// large one is compressed in blocks when its turn comes.
+void TZLBArchive::QueueNewMember(TArchiveWriter& writer, TInOrder& inOrder, const AnsiString& item,
+                                 TArchiveEntry entry, std::unordered_map<AnsiString, int>& queuedKeys) {
+  TSearchRec info;
+  // Only regular files are ever opened: a FIFO or device would block or never end.
+  if (!GetFileInfo(item, info) || !info.IsRegular() || info.Size > ArchiveSizeLimit) {
+    TStoreResult problem = info.Size > ArchiveSizeLimit ? TStoreResult::TooLarge : TStoreResult::Unreadable;
+    inOrder.Push(nullptr, 0, [this, problem, item] { ReportStoreProblem(problem, item); });
+    return;
+  }
+  AnsiString key = AnsiLowerCase(entry.Key());
+  ++queuedKeys[key];
+  auto unqueue = [&queuedKeys, key] {
+    if (--queuedKeys[key] == 0) queuedKeys.erase(key);
+  };
+  if (info.Size > writer.BlockSize()) {
+    inOrder.Push(nullptr, 0, [this, &writer, item, entry, unqueue]() mutable {
+      unqueue();
+      TStoreResult r = StoreMember(writer, item, entry, true);
+      if (r == TStoreResult::Stored)
+        AppendEntry(entry);
+      else
+        ReportStoreProblem(r, item);
+    });
+    return;
+  }
+  auto job = std::make_shared<TQueuedFile>();
+  job->File = item;
+  job->Size = info.Size;
+  job->Level = CompressionLevel;
+  auto ticket = writer.Pool().Submit([job](TDeflateEngine& engine) {
+    TFileHandle src;
+    try {
+      src = TFileHandle::OpenRead(job->File);
+    } catch (const EInOutError&) {
+      return;
+    }
+    job->Opened = true;
+    try {
+      PackFile(engine, src, job->Size, job->Level, job->Packed);
+    } catch (const ESourceReadError&) {
+      job->ReadFailed = true;
+    }
+  });
+  AnsiString shown = NativeToAnsi(AbsolutePath(item));
+  inOrder.Push(ticket, info.Size, [this, &writer, job, entry, info, shown, unqueue]() mutable {
+    unqueue();
+    if (!job->Opened) {
+      ReportStoreProblem(TStoreResult::Unreadable, job->File);
+      return;
+    }
+    TStoreResult r = StoreShown(writer, shown, entry, true, [&](TArchiveEntry& e) {
+      if (job->ReadFailed) throw ESourceReadError("File shrank while reading", 5);
+      writer.WritePacked(job->Packed, job->Level, e);
+    });
+    if (r == TStoreResult::Stored) {
+      entry.Date = FileDate(info);
+      AppendEntry(entry);
+    } else {
+      ReportStoreProblem(r, job->File);
+    }
+  });
+}
+
 void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry) {
   RequireOpen();
   ExpandDirectories(List);
@@ -596,11 +730,21 @@ void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry
       writer.CopyFrom(old.File, 0, FTrailer.RegistryOffset, old.Known);
       CheckOldUnchanged(old);
     }
+    TInOrder inOrder(writer.Pool());
+    // Keys of members queued but not yet in the registry, and how many of each.
+    std::unordered_map<AnsiString, int> queuedKeys;
     for (auto& item : List) {
       if (Trim(item).empty()) continue;
-      int found = FindEntry(KeyOfFile(item));
+      AnsiString fileKey = KeyOfFile(item);
+      if (!queuedKeys.empty()) {
+        // Whether this file is new depends on the members queued before it.
+        AnsiString k = LookupKey(fileKey);
+        if (k.find(PasswordMarker) != AnsiString::npos || queuedKeys.count(k)) inOrder.Drain();
+      }
+      int found = FindEntry(fileKey);
       if (found >= 0 && IsCaseTwin(item, found)) {
-        Note(MsgCaseTwin(NativeToAnsi(AbsolutePath(item))));
+        AnsiString name = NativeToAnsi(AbsolutePath(item));
+        inOrder.Push(nullptr, 0, [this, name] { Note(MsgCaseTwin(name)); });
       } else if (found >= 0) {
         updateNeeded = true;
         continue;
@@ -610,14 +754,11 @@ void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry
         auto slash = full.rfind('/');
         entry.Name = NativeToAnsi(full.substr(slash + 1)).substr(0, ArchiveStringMax);
         entry.Path = SavePaths ? KeyPathOf(full.substr(0, slash + 1)).substr(0, ArchiveStringMax) : AnsiString();
-        TStoreResult r = StoreMember(writer, item, entry, true);
-        if (r == TStoreResult::Stored)
-          AppendEntry(entry);
-        else
-          ReportStoreProblem(r, item);
+        QueueNewMember(writer, inOrder, item, entry, queuedKeys);
       }
       item.clear();
     }
+    inOrder.Drain();
     if (withPasswordEntry) {
       // The entry is stored as if it were a file beside the archive, made just now.
       static const char contents[] = " \r\n";

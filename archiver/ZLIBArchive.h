@@ -7,12 +7,14 @@
 #pragma once
 
 #include "ArchiveCrcMap.h"
+#include "ArchiveDeflate.h"
 #include "ArchiveFormat.h"
 #include "ArchiveKeyIndex.h"
 #include "FileSystem.h"
 
 #include <functional>
 #include <iosfwd>
+#include <unordered_map>
 #include <vector>
 
 using TErrorLogEvent = std::function<void(const AnsiString& Msg)>;
@@ -60,6 +62,8 @@ public:
   AnsiString WithoutFiles;          // one key pattern, backslash form
   AnsiString ExtractBehindFoolder;  // backslash form
   AnsiString Password;
+  // How members are compressed: threads and block size (see TDeflateSettings).
+  TDeflateSettings Deflate;
 
   // Events. OnStreamExtracted, OnProgress and OnInfo are offered but never raised.
   TErrorLogEvent OnErrorLogged;
@@ -139,6 +143,12 @@ private:
   TStoreResult StoreMember(TArchiveWriter& writer, const AnsiString& file, TArchiveEntry& entry, bool adding);
   TStoreResult StoreSource(TArchiveWriter& writer, TFileHandle& src, int64_t size, const AnsiString& shownName,
                            TArchiveEntry& entry, bool adding);
+  TStoreResult StoreShown(TArchiveWriter& writer, const AnsiString& shownName, TArchiveEntry& entry, bool adding,
+                          const std::function<void(TArchiveEntry&)>& write);
+  class TInOrder;
+  void QueueNewMember(TArchiveWriter& writer, TInOrder& inOrder, const AnsiString& item, TArchiveEntry entry,
+                      std::unordered_map<AnsiString, int>& queuedKeys);
+  AnsiString LookupKey(const AnsiString& Key) const;
   void AddListed(std::vector<AnsiString> List, bool withPasswordEntry);
   bool IsCaseTwin(const AnsiString& file, int index) const;
   void CheckMemberRanges();
