@@ -603,16 +603,28 @@ bool TZLBArchive::IsCaseTwin(const AnsiString& file, int index) const {
 
 // Work handed to the pool ahead of its turn. Each item's turn (its console lines,
 // reports and registry record) comes on this thread in the order the items were
-// queued, and only a bounded number of items and bytes wait for theirs.
+// queued, and only a bounded number of items and bytes wait for theirs. Small
+// pieces of work go to the pool in batches, so that handing them over costs little.
 class TZLBArchive::TInOrder {
 public:
-  explicit TInOrder(TDeflatePool& pool) : FPool(pool), FAhead(pool.Threads() > 1 ? size_t(8 * pool.Threads()) : 0) {}
+  using TWork = std::function<void(TDeflateEngine&)>;
+
+  explicit TInOrder(TDeflatePool& pool)
+      : FPool(pool), FAhead(pool.Threads() > 1 ? size_t(32 * pool.Threads()) : 0) {}
   TInOrder(const TInOrder&) = delete;
   TInOrder& operator=(const TInOrder&) = delete;
 
-  // ticket may be empty for an item that has only its turn.
-  void Push(TDeflatePool::TTicket ticket, int64_t bytes, std::function<void()> turn) {
-    FItems.push_back({std::move(ticket), bytes, std::move(turn)});
+  // work, when given, runs on the pool before the turn and must not raise.
+  void Push(TWork work, int64_t bytes, std::function<void()> turn) {
+    std::shared_ptr<TBatch> batch;
+    if (work) {
+      if (!FOpen) FOpen = std::make_shared<TBatch>();
+      FOpen->Works.push_back(std::move(work));
+      FOpen->Bytes += bytes;
+      batch = FOpen;
+      if (FOpen->Works.size() >= BatchFiles || FOpen->Bytes >= BatchBytes) SubmitOpen();
+    }
+    FItems.push_back({std::move(batch), bytes, std::move(turn)});
     FBytes += bytes;
     while (!FItems.empty() && (FItems.size() > FAhead || FBytes > MaxBytesAhead)) TakeFront();
   }
@@ -622,16 +634,32 @@ public:
 
 private:
   static constexpr int64_t MaxBytesAhead = 8 << 20;
-  struct TItem {
+  static constexpr size_t BatchFiles = 16;
+  static constexpr int64_t BatchBytes = 128 << 10;
+  struct TBatch {
+    std::vector<TWork> Works;
+    int64_t Bytes = 0;
     TDeflatePool::TTicket Ticket;
+  };
+  struct TItem {
+    std::shared_ptr<TBatch> Batch;
     int64_t Bytes = 0;
     std::function<void()> Turn;
   };
+  void SubmitOpen() {
+    std::shared_ptr<TBatch> batch = std::move(FOpen);
+    batch->Ticket = FPool.Submit([batch](TDeflateEngine& engine) {
+      for (auto& w : batch->Works) w(engine);
+    });
+  }
   void TakeFront() {
     TItem item = std::move(FItems.front());
     FItems.pop_front();
     FBytes -= item.Bytes;
-    if (item.Ticket) FPool.Wait(item.Ticket);
+    if (item.Batch) {
+      if (item.Batch == FOpen) SubmitOpen();
+      FPool.Wait(item.Batch->Ticket);
+    }
     item.Turn();
   }
 
@@ -639,6 +667,7 @@ private:
   size_t FAhead;
   std::deque<TItem> FItems;
   int64_t FBytes = 0;
+  std::shared_ptr<TBatch> FOpen;
 };
 
 namespace {
@@ -651,6 +680,7 @@ struct TQueuedFile {
   bool Opened = false;
   bool ReadFailed = false;
   TPackedFile Packed;
+  std::exception_ptr Error;  // a read error other than a short file, raised in turn
 };
 
 }  // namespace
@@ -686,23 +716,26 @@ void TZLBArchive::QueueNewMember(TArchiveWriter& writer, TInOrder& inOrder, cons
   job->File = item;
   job->Size = info.Size;
   job->Level = CompressionLevel;
-  auto ticket = writer.Pool().Submit([job](TDeflateEngine& engine) {
-    TFileHandle src;
+  auto work = [job](TDeflateEngine& engine) {
     try {
-      src = TFileHandle::OpenRead(job->File);
-    } catch (const EInOutError&) {
-      return;
-    }
-    job->Opened = true;
-    try {
+      TFileHandle src;
+      try {
+        src = TFileHandle::OpenRead(job->File);
+      } catch (const EInOutError&) {
+        return;
+      }
+      job->Opened = true;
       PackFile(engine, src, job->Size, job->Level, job->Packed);
     } catch (const ESourceReadError&) {
       job->ReadFailed = true;
+    } catch (...) {
+      job->Error = std::current_exception();
     }
-  });
+  };
   AnsiString shown = NativeToAnsi(AbsolutePath(item));
-  inOrder.Push(ticket, info.Size, [this, &writer, job, entry, info, shown, unqueue]() mutable {
+  inOrder.Push(std::move(work), info.Size, [this, &writer, job, entry, info, shown, unqueue]() mutable {
     unqueue();
+    if (job->Error) std::rethrow_exception(job->Error);
     if (!job->Opened) {
       ReportStoreProblem(TStoreResult::Unreadable, job->File);
       return;
