@@ -34,11 +34,24 @@ int64_t HeapBytes(const AnsiString& s) { return s.size() > 15 ? int64_t(s.size()
 struct TInflater {
   z_stream z{};
   bool ok = false;
+  bool used = false;
   TInflater() { ok = inflateInit(&z) == Z_OK; }
   ~TInflater() {
     if (ok) inflateEnd(&z);
   }
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
 };
+
+}  // namespace
+
+// An inflater and its buffers, kept from one stream to the next.
+struct TInflateState {
+  TInflater Inflater;
+  std::vector<uint8_t> In, Out;
+};
+
+namespace {
 
 class EBadData : public Exception {
   using Exception::Exception;
@@ -47,12 +60,15 @@ class EBadData : public Exception {
 // Inflates one zlib stream of inBytes from the file's position into sink,
 // refusing more than maxOut bytes of output; answers the bytes produced.
 int64_t InflateFrom(TFileHandle& file, int64_t inBytes, int64_t maxOut, size_t piece,
-                    const std::function<void(const uint8_t*, size_t)>& sink) {
-  TInflater inf;
-  if (!inf.ok) throw EBadData("zlib");
-  // Small members get small buffers: large ones cost a fresh mapping each time.
-  std::vector<uint8_t> in(size_t(std::clamp<int64_t>(inBytes, 1, int64_t(piece)))),
-      out(size_t(std::clamp<int64_t>(maxOut + 1, 1, int64_t(piece))));
+                    const std::function<void(const uint8_t*, size_t)>& sink, TInflateState& state) {
+  TInflater& inf = state.Inflater;
+  if (!inf.ok || (inf.used && inflateReset(&inf.z) != Z_OK)) throw EBadData("zlib");
+  inf.used = true;
+  // Buffers grow to what the members need, up to piece, and are then kept.
+  std::vector<uint8_t>& in = state.In;
+  std::vector<uint8_t>& out = state.Out;
+  in.resize(std::max(in.size(), size_t(std::clamp<int64_t>(inBytes, 1, int64_t(piece)))));
+  out.resize(std::max(out.size(), size_t(std::clamp<int64_t>(maxOut + 1, 1, int64_t(piece)))));
   int64_t inLeft = inBytes, produced = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
@@ -221,7 +237,8 @@ void TZLBArchive::ReadRegistry(TFileHandle& file, int64_t fileSize) {
       left -= int64_t(n);
     }
   } else {
-    InflateFrom(file, available, wanted, ReadPiece, decode);
+    TInflateState state;
+    InflateFrom(file, available, wanted, ReadPiece, decode, state);
   }
   if (filled != 0 || FEntries.size() != size_t(t.Count)) throw EBadData("count");
 }
@@ -246,6 +263,7 @@ void TZLBArchive::CloseArchive() {
   FEntries.clear();
   InvalidateIndex();
   FReadFile = TFileHandle();
+  FInflateState.reset();
   FExtractDir = TExtractDir{};
   FTrailer = TArchiveTrailer{};
   FCrcMap.Clear();
@@ -430,10 +448,14 @@ bool TZLBArchive::ReadMember(int Index, TByteSink& Target, bool checkCrc) {
         left -= int64_t(piece);
       }
     } else {
-      int64_t written = InflateFrom(file, e.StoredSize, e.FileSize, CopyPiece, [&](const uint8_t* data, size_t size) {
-        if (checkCrc) crc = UpdateCRC32(crc, data, size);
-        Target.Write(data, size);
-      });
+      if (!FInflateState) FInflateState = std::make_unique<TInflateState>();
+      int64_t written = InflateFrom(
+          file, e.StoredSize, e.FileSize, CopyPiece,
+          [&](const uint8_t* data, size_t size) {
+            if (checkCrc) crc = UpdateCRC32(crc, data, size);
+            Target.Write(data, size);
+          },
+          *FInflateState);
       if (written != e.FileSize) throw EBadData("count");
     }
   } catch (const EArchiveError&) {
@@ -691,8 +713,9 @@ void TZLBArchive::QueueNewMember(TArchiveWriter& writer, TInOrder& inOrder, cons
                                  TArchiveEntry entry, std::unordered_map<AnsiString, int>& queuedKeys) {
   TSearchRec info;
   // Only regular files are ever opened: a FIFO or device would block or never end.
-  if (!GetFileInfo(item, info) || !info.IsRegular() || info.Size > ArchiveSizeLimit) {
-    TStoreResult problem = info.Size > ArchiveSizeLimit ? TStoreResult::TooLarge : TStoreResult::Unreadable;
+  bool regular = GetFileInfo(item, info) && info.IsRegular();
+  if (!regular || info.Size > ArchiveSizeLimit) {
+    TStoreResult problem = regular ? TStoreResult::TooLarge : TStoreResult::Unreadable;
     inOrder.Push(nullptr, 0, [this, problem, item] { ReportStoreProblem(problem, item); });
     return;
   }

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -180,6 +181,8 @@ private:
   // The open archive for reading members, and the folder the last member went to
   // (below which destination, by which stored folders), kept for the next member.
   TFileHandle FReadFile;
+  // The inflater that members are read with, kept from one member to the next.
+  std::unique_ptr<struct TInflateState> FInflateState;
   struct TExtractDir {
     AnsiString Given;  // the destination as the caller named it
     AnsiString Base;

@@ -26,7 +26,8 @@ timed() {
   local f
   f=$(mktemp)
   /usr/bin/time -f '%e %U %S' -o "$f" "$@" > /dev/null 2>&1 || true
-  awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$f"
+  # The last line: time puts a line about a non-zero exit status before it.
+  tail -n 1 "$f" | awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }'
   rm -f "$f"
 }
 wall() { echo "${1% *}"; }
