@@ -670,8 +670,9 @@ private:
   };
   void SubmitOpen() {
     std::shared_ptr<TBatch> batch = std::move(FOpen);
-    batch->Ticket = FPool.Submit([batch](TDeflateEngine& engine) {
-      for (auto& w : batch->Works) w(engine);
+    // The job takes the work itself: a job that held its batch would keep itself alive.
+    batch->Ticket = FPool.Submit([works = std::move(batch->Works)](TDeflateEngine& engine) {
+      for (auto& w : works) w(engine);
     });
   }
   void TakeFront() {
