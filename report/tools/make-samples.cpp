@@ -51,6 +51,8 @@ public:
     label->SetName(Form.FirstFreeName("qrLabel"));
     label->SetParent(band);
     label->SetAutoSize(false);
+    // Cells of one line: no text is measured for breaking it.
+    label->SetWordWrap(false);
     label->SetBounds(left, top, width, 17);
     label->SetAlignment(alignment);
     label->SetCaption(caption);
