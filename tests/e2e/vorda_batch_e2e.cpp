@@ -199,6 +199,21 @@ TEST_F(VordaBatch, SetChangesWhatASamplePrints) {
     EXPECT_NE(refused.Err.find("vorda: --set "), std::string::npos) << bad << ": " << refused.Err;
     EXPECT_FALSE(std::filesystem::exists(Out("bad.pdf"))) << bad;
   }
+  // The program's messages go to standard output, as with --run.
+  const std::string copy = CopySample("customers");
+  {
+    const std::string program = (Dir / "customers.pr").string();
+    std::ifstream in(program, std::ios::binary);
+    std::string source((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = source.find("  Q1.PARAMSTRING");
+    ASSERT_NE(at, std::string::npos);
+    source.insert(at, "  SHOWMESSAGE('Listing ' + FILTER);\r\n");
+    std::ofstream(program, std::ios::binary) << source;
+  }
+  const TRun told = Vorda({copy, "--pdf", Out("told.pdf"), "--set", "COUNTRY=Malta"});
+  EXPECT_EQ(told.ExitCode, 0) << told.Err;
+  EXPECT_EQ(told.Out, "Listing Malta\n");
+
   // --run takes the same options.
   const std::string program = Program("show.pr", "Procedure Main;\r\nbegin\r\n SHOWMESSAGE(GREETING);\r\nend;\r\n");
   const TRun shown = Vorda({"--run", program, "--set", "GREETING=hello there"});
@@ -236,6 +251,10 @@ TEST_F(VordaBatch, FailuresExitWithAMessageAndWriteNothing) {
       {failing, "nosuchtable"},
       {Out("absent.rp"), "absent.rp file not exists"},
   };
+  // A printer that does not exist.
+  const TRun print = Vorda({Sample("orders"), "--print", "--printer", "NoSuchPrinter"});
+  EXPECT_EQ(print.ExitCode, 1);
+  EXPECT_NE(print.Err.find("vorda: Printer not found: NoSuchPrinter"), std::string::npos) << print.Err;
   for (const Case& c : cases) {
     for (const std::vector<std::string>& output :
          {std::vector<std::string>{"--pdf", Out("out.pdf")}, std::vector<std::string>{"--export", Out("out.csv")}}) {
