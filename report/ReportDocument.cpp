@@ -128,7 +128,7 @@ TReportDocument::TReportDocument(TComponent* owner) : FWindows(std::make_unique<
 }
 
 TReportDocument::~TReportDocument() {
-  if (!FOwnedForm && FForm) FForm->SetDocument(nullptr);
+  if (FForm) FForm->SetDocument(nullptr);
 }
 
 void TReportDocument::SetWindows(std::unique_ptr<TReportWindows> windows) {

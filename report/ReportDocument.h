@@ -39,7 +39,8 @@ class TReportDocument {
 public:
   static constexpr const char* DefaultProgram = "Procedure Main;\r\nbegin\r\nend;";
 
-  // Makes the report form, owned by owner (nullptr: by the document).
+  // Makes the report form, owned by owner (nullptr: by the document). A form
+  // owned elsewhere must outlive every use of the document but its destructor.
   explicit TReportDocument(TComponent* owner = nullptr);
   ~TReportDocument();
   TReportDocument(const TReportDocument&) = delete;
@@ -83,6 +84,9 @@ public:
   void SetWindows(std::unique_ptr<TReportWindows> windows);
 
 private:
+  friend class TA_ReportForm;
+  // The form was freed by its owner before the document.
+  void FormFreed() { FForm = nullptr; }
   void SetSaveCaption();
   void LoadReportFiles(const AnsiString& fileName, bool quiet);
   bool ReadReportFile(const AnsiString& text);

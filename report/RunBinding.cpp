@@ -90,6 +90,9 @@ bool HasProcedure(const AnsiString& name) { return ProgramCompiled() && Procedur
 
 void RunBound(const AnsiString& procedure) { RunProcedure(procedure, false); }
 
+// The handlers' bodies take what the handler knows by value: a procedure may
+// rebind (INIT) or detach, which frees the running handler with its captures.
+
 struct TQueryEvent {
   const char* Name;
   TRunEventCode Code;
@@ -106,120 +109,106 @@ constexpr TQueryEvent QueryEvents[] = {
     {"AfterClose", recAfterClose, &TDataSet::AfterClose, false, false},
 };
 
-void BindQueryEvent(TA_ReportForm& form, TQuery& query, int n, const TQueryEvent& event) {
-  const AnsiString procedure = query.Name() + "_" + event.Name;
-  const bool bound = HasProcedure(procedure);
-  TA_ReportForm* f = &form;
-  query.*event.Event = [f, n, procedure, bound, event](TDataSet* sender) {
-    if (!bound || !ProgramCompiled()) {
-      if (event.Opens) f->OpenScrollSkip[n] = true;
-      NotifyRunEvent(sender, event.Name, 0, event.Code);
-      return;
-    }
-    NotifyRunEvent(sender, event.Name, 1, event.Code);
-    if (event.Opens) f->OpenScrollSkip[n] = true;
-    if (event.Scrolls && f->OpenScrollSkip[n]) {
-      // The scroll that opening the query causes is not the user's.
-      f->OpenScrollSkip[n] = false;
-      return;
-    }
-    RunBound(procedure);
-    NotifyRunEvent(sender, event.Name, 2, event.Code);
-  };
-}
-
-// A detaching handler returns at once: detaching frees the running handler.
-void BindLabel(TA_ReportForm& form, TQRLabel& label) {
-  const AnsiString procedure = label.Name() + "_OnPrint";
-  TA_ReportForm* f = &form;
-  if (!HasProcedure(procedure)) {
-    label.OnPrint = [](TObject* sender, AnsiString&) { NotifyRunEvent(sender, "OnPrint", 0, recLabelOnPrint); };
+void QueryEventFired(TA_ReportForm* form, int n, AnsiString procedure, const TQueryEvent event, TDataSet* sender) {
+  if (procedure.empty() || !ProgramCompiled()) {
+    if (event.Opens) form->OpenScrollSkip[n] = true;
+    NotifyRunEvent(sender, event.Name, 0, event.Code);
     return;
   }
-  label.OnPrint = [f, procedure](TObject* sender, AnsiString& value) {
-    NotifyRunEvent(sender, "OnPrint", 1, recLabelOnPrint);
-    if (StopRequested) return f->DetachRunHandlers(sender);
-    RunBound(procedure);
-    if (auto* l = dynamic_cast<TQRLabel*>(sender)) value = l->Caption();
-    NotifyRunEvent(sender, "OnPrint", 2, recLabelOnPrint);
-  };
+  NotifyRunEvent(sender, event.Name, 1, event.Code);
+  if (event.Opens) form->OpenScrollSkip[n] = true;
+  if (event.Scrolls && form->OpenScrollSkip[n]) {
+    // The scroll that opening the query causes is not the user's.
+    form->OpenScrollSkip[n] = false;
+    return;
+  }
+  RunBound(procedure);
+  NotifyRunEvent(sender, event.Name, 2, event.Code);
+}
+
+// The procedure's name when the program has it, else empty.
+AnsiString BoundProcedure(const AnsiString& name) { return HasProcedure(name) ? name : AnsiString(); }
+
+void BindQueryEvent(TA_ReportForm& form, TQuery& query, int n, const TQueryEvent& event) {
+  const AnsiString procedure = BoundProcedure(query.Name() + "_" + event.Name);
+  TA_ReportForm* f = &form;
+  query.*event.Event = [f, n, procedure, event](TDataSet* sender) { QueryEventFired(f, n, procedure, event, sender); };
+}
+
+void LabelPrinting(TA_ReportForm* form, AnsiString procedure, TObject* sender, AnsiString& value) {
+  if (procedure.empty() || !ProgramCompiled()) return NotifyRunEvent(sender, "OnPrint", 0, recLabelOnPrint);
+  NotifyRunEvent(sender, "OnPrint", 1, recLabelOnPrint);
+  if (StopRequested) return form->DetachRunHandlers(sender);
+  RunBound(procedure);
+  if (auto* label = dynamic_cast<TQRLabel*>(sender)) value = label->Caption();
+  NotifyRunEvent(sender, "OnPrint", 2, recLabelOnPrint);
+}
+
+void BindLabel(TA_ReportForm& form, TQRLabel& label) {
+  const AnsiString procedure = BoundProcedure(label.Name() + "_OnPrint");
+  TA_ReportForm* f = &form;
+  label.OnPrint = [f, procedure](TObject* sender, AnsiString& value) { LabelPrinting(f, procedure, sender, value); };
+}
+
+void BandBeforePrint(TA_ReportForm* form, AnsiString procedure, TObject* sender, bool& printBand) {
+  auto* band = static_cast<TQRCustomBand*>(sender);
+  if (procedure.empty() || !ProgramCompiled()) {
+    form->ExpandBandTemplates(band);
+    return NotifyRunEvent(sender, "BeforePrint", 0, recBandBeforePrint);
+  }
+  if (StopRequested) return form->DetachRunHandlers(sender);
+  NotifyRunEvent(sender, "BeforePrint", 1, recBandBeforePrint);
+  form->ExpandBandTemplates(band);
+  RunBound(procedure);
+  printBand = band->Enabled();
+  NotifyRunEvent(sender, "BeforePrint", 2, recBandBeforePrint);
+}
+
+// AfterPrint of a band and of the report, and the report's page start.
+void NotifyFired(TA_ReportForm* form, AnsiString procedure, const char* eventName, TRunEventCode code,
+                 TObject* sender) {
+  if (procedure.empty() || !ProgramCompiled()) return NotifyRunEvent(sender, eventName, 0, code);
+  if (StopRequested) return form->DetachRunHandlers(sender);
+  NotifyRunEvent(sender, eventName, 1, code);
+  RunBound(procedure);
+  NotifyRunEvent(sender, eventName, 2, code);
 }
 
 void BindBand(TA_ReportForm& form, TQRCustomBand& band) {
-  const AnsiString before = band.Name() + "_BeforePrint";
-  const AnsiString after = band.Name() + "_AfterPrint";
+  const AnsiString before = BoundProcedure(band.Name() + "_BeforePrint");
+  const AnsiString after = BoundProcedure(band.Name() + "_AfterPrint");
   TA_ReportForm* f = &form;
-  if (HasProcedure(before)) {
-    band.BeforePrint = [f, before](TObject* sender, bool& printBand) {
-      auto* b = static_cast<TQRCustomBand*>(sender);
-      if (StopRequested) return f->DetachRunHandlers(sender);
-      NotifyRunEvent(sender, "BeforePrint", 1, recBandBeforePrint);
-      f->ExpandBandTemplates(b);
-      RunBound(before);
-      printBand = b->Enabled();
-      NotifyRunEvent(sender, "BeforePrint", 2, recBandBeforePrint);
-    };
-  } else {
-    band.BeforePrint = [f](TObject* sender, bool&) {
-      f->ExpandBandTemplates(static_cast<TQRCustomBand*>(sender));
-      NotifyRunEvent(sender, "BeforePrint", 0, recBandBeforePrint);
-    };
-  }
-  if (HasProcedure(after)) {
-    band.AfterPrint = [f, after](TObject* sender, bool) {
-      if (StopRequested) return f->DetachRunHandlers(sender);
-      NotifyRunEvent(sender, "AfterPrint", 1, recBandAfterPrint);
-      RunBound(after);
-      NotifyRunEvent(sender, "AfterPrint", 2, recBandAfterPrint);
-    };
-  } else {
-    band.AfterPrint = [](TObject* sender, bool) { NotifyRunEvent(sender, "AfterPrint", 0, recBandAfterPrint); };
-  }
-}
-
-// The report's notify events (AfterPrint, OnStartPage) share one shape.
-void BindReportNotify(TA_ReportForm& form, TQRNotifyEvent& event, const AnsiString& procedure,
-                      const char* eventName, TRunEventCode code) {
-  TA_ReportForm* f = &form;
-  if (!HasProcedure(procedure)) {
-    event = [eventName, code](TObject* sender) { NotifyRunEvent(sender, eventName, 0, code); };
-    return;
-  }
-  event = [f, procedure, eventName, code](TObject* sender) {
-    if (StopRequested) return f->DetachRunHandlers(sender);
-    NotifyRunEvent(sender, eventName, 1, code);
-    RunBound(procedure);
-    NotifyRunEvent(sender, eventName, 2, code);
+  band.BeforePrint = [f, before](TObject* sender, bool& printBand) { BandBeforePrint(f, before, sender, printBand); };
+  band.AfterPrint = [f, after](TObject* sender, bool) {
+    NotifyFired(f, after, "AfterPrint", recBandAfterPrint, sender);
   };
 }
 
-void BindReport(TA_ReportForm& form, TQuickRep& report) {
-  const AnsiString before = report.Name() + "_BeforePrint";
-  TA_ReportForm* f = &form;
-  // The engine keeps its printer settings per report: there is no selected
-  // printer to take over before a preview.
-  if (HasProcedure(before)) {
-    report.BeforePrint = [f, before](TObject* sender, bool& printReport) {
-      if (StopRequested) {
-        printReport = false;
-        return f->DetachRunHandlers(sender);
-      }
-      NotifyRunEvent(sender, "BeforePrint", 1, recReportBeforePrint);
-      RunBound(before);
-      NotifyRunEvent(sender, "BeforePrint", 2, recReportBeforePrint);
-    };
-  } else {
-    report.BeforePrint = [f](TObject* sender, bool& printReport) {
-      if (StopRequested) {
-        printReport = false;
-        f->DetachRunHandlers(sender);
-        // Detaching replaced this handler: the notification needs nothing of it.
-      }
-      NotifyRunEvent(sender, "BeforePrint", 0, recReportBeforePrint);
-    };
+// The engine keeps its printer settings per report: there is no selected
+// printer to take over before a preview.
+void ReportBeforePrint(TA_ReportForm* form, AnsiString procedure, TObject* sender, bool& printReport) {
+  const bool bound = !procedure.empty() && ProgramCompiled();
+  if (StopRequested) {
+    printReport = false;
+    form->DetachRunHandlers(sender);
+    if (bound) return;
   }
-  BindReportNotify(form, report.AfterPrint, report.Name() + "_AfterPrint", "AfterPrint", recReportAfterPrint);
-  BindReportNotify(form, report.OnStartPage, report.Name() + "_OnNewPage", "NewPage", recNewPage);
+  if (!bound) return NotifyRunEvent(sender, "BeforePrint", 0, recReportBeforePrint);
+  NotifyRunEvent(sender, "BeforePrint", 1, recReportBeforePrint);
+  RunBound(procedure);
+  NotifyRunEvent(sender, "BeforePrint", 2, recReportBeforePrint);
+}
+
+void BindReport(TA_ReportForm& form, TQuickRep& report) {
+  const AnsiString before = BoundProcedure(report.Name() + "_BeforePrint");
+  const AnsiString after = BoundProcedure(report.Name() + "_AfterPrint");
+  const AnsiString newPage = BoundProcedure(report.Name() + "_OnNewPage");
+  TA_ReportForm* f = &form;
+  report.BeforePrint = [f, before](TObject* sender, bool& printReport) {
+    ReportBeforePrint(f, before, sender, printReport);
+  };
+  report.AfterPrint = [f, after](TObject* sender) { NotifyFired(f, after, "AfterPrint", recReportAfterPrint, sender); };
+  report.OnStartPage = [f, newPage](TObject* sender) { NotifyFired(f, newPage, "NewPage", recNewPage, sender); };
 }
 
 // Remembers a label's, barcode's or memo's text in its Hint; false for other controls.

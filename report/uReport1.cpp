@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "DesignKinds.h"
-#include "Dialogs.h"
 #include "QRChart.h"
 #include "ReportDocument.h"
 #include "Streaming.h"
@@ -76,6 +75,7 @@ TA_ReportForm::TA_ReportForm(TComponent* owner) : TForm(owner) {
 }
 
 TA_ReportForm::~TA_ReportForm() {
+  if (FDocument) FDocument->FormFreed();
   // The owned components go first, while the design state still names them.
   DestroyComponents();
 }

@@ -118,6 +118,22 @@ TEST_F(BindingTest, DesignerLabelIsNotBoundButExpands) {
   EXPECT_EQ(placed->Caption(), "N{{ Q1.F('ID') }}");
 }
 
+TEST_F(BindingTest, LabelCreatedDuringTheRunPrintsOnceRebound) {
+  for (bool init : {false, true}) {
+    SCOPED_TRACE(init ? "with INIT" : "without INIT");
+    GlobalExprVar().SetVariable("S", "", vkString);
+    SetProgram(MainProc + Proc("QuickRep1_BeforePrint", std::string("S:=CREATE('label', 'QRBand4');\r\n") +
+                                                           "qrLabel1.Caption:='new{{ 1+1 }}';" +
+                                                           (init ? "\r\nB:=INIT;" : "")));
+    GlobalExprVar().SetVariable("B", "FALSE", vkBoolean);
+    Form().RunPreview();
+    EXPECT_EQ(Var("S"), "qrLabel1");
+    // Without a new binding its remembered text is empty, and so is what it prints.
+    EXPECT_EQ(Count("new2"), init ? CustomerCount : 0);
+    Form().DeleteComponent(Find("qrLabel1"));
+  }
+}
+
 TEST_F(BindingTest, LabelProcedureDecidesThePrintedText) {
   EngineLabel("QRBand4", "Engine1", "plain");
   SetProgram(MainProc + Proc("Engine1_OnPrint", "Engine1.Caption:='#'+Q1.F('NAME');"));

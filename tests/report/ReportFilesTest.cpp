@@ -16,6 +16,7 @@
 #include <functional>
 #include <sstream>
 
+#include "CodePage.h"
 #include "DesignKinds.h"
 #include "Dialogs.h"
 #include "QRChart.h"
@@ -164,18 +165,23 @@ TEST_F(ReportFilesTest, SaveWritesThePairBesideEachOtherAndLoadReadsIt) {
     const char* Program;   // the program file written
     bool ExtensionMessage;
   };
+  // Names are in the program's code page (Windows-1252); on disk they are UTF-8.
   const TCase cases[] = {
       {"d/a.rp", "d/a.rp", "d/a.pr", false},
       {"my.report.rp", "my.report.rp", "my.report.pr", false},
       {"a.txt", "a.rp", "a.pr", true},
       {"UP.RP", "UP.rp", "UP.pr", false},
+      {"\xE9t\xE9/r\xE9sum\xE9.rp", "\xE9t\xE9/r\xE9sum\xE9.rp", "\xE9t\xE9/r\xE9sum\xE9.pr", false},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Saved);
+    SCOPED_TRACE(AnsiToUtf8(c.Saved));
     TTempDir dir("report-pair");
-    fs::create_directories((dir.Path() / c.Saved).parent_path());
+    const fs::path report = dir.Path() / AnsiToUtf8(c.Report);
+    const fs::path program = dir.Path() / AnsiToUtf8(c.Program);
+    fs::create_directories(report.parent_path());
     Recorder->Records.clear();
-    const AnsiString saved = (dir.Path() / c.Saved).string();
+    const AnsiString saved = dir.Slash() + c.Saved;
+    const AnsiString reportName = dir.Slash() + c.Report;
     {
       TReportDocument doc;
       doc.NewReport(true);
@@ -184,8 +190,8 @@ TEST_F(ReportFilesTest, SaveWritesThePairBesideEachOtherAndLoadReadsIt) {
       doc.ReportModified = true;
       EXPECT_TRUE(doc.SaveReport());
       EXPECT_FALSE(doc.ReportModified);
-      EXPECT_EQ(doc.E_File(), (dir.Path() / c.Report).string());
-      EXPECT_EQ(doc.SaveCaption(), "&Save " + (dir.Path() / c.Report).string());
+      EXPECT_EQ(doc.E_File(), reportName);
+      EXPECT_EQ(doc.SaveCaption(), "&Save " + reportName);
     }
     if (c.ExtensionMessage) {
       ASSERT_EQ(Recorder->Texts().size(), 1u);
@@ -193,16 +199,17 @@ TEST_F(ReportFilesTest, SaveWritesThePairBesideEachOtherAndLoadReadsIt) {
     } else {
       EXPECT_TRUE(Recorder->Texts().empty());
     }
-    std::vector<std::string> expected{fs::path(c.Program).filename().string(), fs::path(c.Report).filename().string()};
+    std::vector<std::string> expected{program.filename().string(), report.filename().string()};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FilesIn((dir.Path() / c.Report).parent_path()), expected);
-    EXPECT_EQ(ReadBytes(dir.Path() / c.Program), "Procedure Main;\r\nbegin\r\n  ShowMessage('x');\r\nend;\r\n");
+    EXPECT_EQ(FilesIn(report.parent_path()), expected);
+    EXPECT_EQ(ReadBytes(program), "Procedure Main;\r\nbegin\r\n  ShowMessage('x');\r\nend;\r\n");
 
     TReportDocument loaded;
-    loaded.LoadReport((dir.Path() / c.Report).string());
+    loaded.LoadReport(reportName);
+    EXPECT_TRUE(Recorder->Texts().size() == (c.ExtensionMessage ? 1u : 0u));
     EXPECT_EQ(loaded.ProgramText(), "Procedure Main;\r\nbegin\r\n  ShowMessage('x');\r\nend;\r\n");
-    EXPECT_EQ(loaded.CurrentFileName(), fs::path(c.Report).filename().string());
-    EXPECT_EQ(loaded.CurrentFileDir(), (dir.Path() / c.Report).parent_path().string() + "/");
+    EXPECT_EQ(loaded.CurrentFileName(), ExtractFileName(reportName));
+    EXPECT_EQ(loaded.CurrentFileDir(), ExtractFilePath(reportName));
     EXPECT_NE(loaded.Form().FindComponent("QRSubDetail1"), nullptr);
   }
 }
@@ -442,6 +449,51 @@ TEST_F(ReportFilesTest, PackedReportsGoToThePackedReportHooks) {
   // Any other name is loaded as a report file.
   doc.OpenReportFile((Dir.Path() / "absent.rp").string());
   EXPECT_EQ(Recorder->Texts(), std::vector<AnsiString>{(Dir.Path() / "absent.rp").string() + " file not exists"});
+}
+
+// The windows around the document, as the steps of a load call them.
+class TWindowsRecorder : public TReportWindows {
+public:
+  explicit TWindowsRecorder(std::vector<std::string>& calls, bool inspectorFails = false)
+      : FCalls(calls), FInspectorFails(inspectorFails) {}
+  void CloseInspector() override { FCalls.push_back("close inspector"); }
+  bool EnsureInspector() override { return !FInspectorFails; }
+  void ShowInspector(TComponent* root, bool show) override {
+    FCalls.push_back((show ? "show inspector " : "inspect ") + (root ? root->Name() : AnsiString("nil")));
+  }
+  void FocusMainWindow() override { FCalls.push_back("focus main"); }
+  void ShowReportForm(TA_ReportForm&) override { FCalls.push_back("show form"); }
+  void ClearMacroName() override { FCalls.push_back("clear macro"); }
+
+private:
+  std::vector<std::string>& FCalls;
+  bool FInspectorFails;
+};
+
+TEST_F(ReportFilesTest, TheQuietLoadShowsAndFocusesNothing) {
+  TReportDocument source;
+  source.NewReport(true);
+  source.SetE_File((Dir.Path() / "w.rp").string());
+  ASSERT_TRUE(source.SaveReport());
+
+  std::vector<std::string> calls;
+  TReportDocument doc;
+  doc.SetWindows(std::make_unique<TWindowsRecorder>(calls));
+  doc.LoadReport((Dir.Path() / "w.rp").string());
+  EXPECT_EQ(calls, (std::vector<std::string>{"close inspector", "focus main", "show form", "show inspector QuickRep1",
+                                             "focus main", "clear macro"}));
+  EXPECT_EQ(doc.Form().CurrentComponent, doc.Form().Report());
+  calls.clear();
+  doc.LoadReportQuiet((Dir.Path() / "w.rp").string());
+  EXPECT_EQ(calls, (std::vector<std::string>{"close inspector", "inspect QuickRep1"}));
+  EXPECT_TRUE(Recorder->Texts().empty());
+
+  // An inspector that cannot be made is reported; the report still loads.
+  doc.SetWindows(std::make_unique<TWindowsRecorder>(calls, true));
+  doc.LoadReportQuiet((Dir.Path() / "w.rp").string());
+  EXPECT_EQ(Recorder->Texts(), std::vector<AnsiString>{
+                                   "Unknow error. Can not create object inspector.\rPlease, save report and restart Vorda."});
+  EXPECT_NE(doc.Form().Report(), nullptr);
 }
 
 // Components without a name are named before a load frees them; the name is

@@ -221,3 +221,18 @@ TEST_F(DesignSurfaceTest, ComponentAsTextHoldsTheComponentAndItsControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form owned elsewhere may be freed before its document (the sanitizer
+// run catches a document that still reaches it).
+TEST(ReportDocumentTest, AFormFreedByItsOwnerFirstLeavesTheDocumentSafe) {
+  auto owner = std::make_unique<TComponent>(nullptr);
+  TReportDocument doc(owner.get());
+  EXPECT_EQ(doc.Form().Owner(), owner.get());
+  EXPECT_EQ(doc.Form().Document(), &doc);
+  doc.NewReport(true);
+  owner.reset();
+}
+
+}  // namespace

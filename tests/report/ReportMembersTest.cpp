@@ -96,6 +96,19 @@ TEST_F(ReportMembersTest, CreatePlacesDesignerComponents) {
   EXPECT_EQ(Eval("qrLabel1.CLASSNAME"), label->ClassName());
 }
 
+TEST_F(ReportMembersTest, HostCallsReachTheDocument) {
+  auto& host = static_cast<TReportHost&>(ScriptHost());
+  int closeRequests = 0;
+  host.OnCloseRequest = [&] { ++closeRequests; };
+  EXPECT_EQ(Eval("TEXTEVAL('n={{ 40+2 }}')"), "n=42");
+  Eval("TOCLIPBOARD('from the program')");
+  EXPECT_EQ(Clipboard()->AsText(), "from the program");
+  Eval("CLOSEALL");
+  EXPECT_EQ(closeRequests, 2);
+  EXPECT_TRUE(StopRequested);
+  EXPECT_EQ(host.ReportForm(), &Form());
+}
+
 TEST_F(ReportMembersTest, SaveWritesTheReportPair) {
   Doc->SetE_File(In("saved.rp"));
   EXPECT_EQ(Eval("QuickRep1.SAVE"), "FALSE");

@@ -2,7 +2,11 @@
 // afterwards (queries, texts, the program text of a LetStart run), unless
 // the program loaded another report, and a stop asked for by an error ends
 // the preview and still restores.
+#include <QTimer>
 #include <filesystem>
+
+#include "QRPreview.h"
+#include "QtBridge.h"
 
 #include "RunFixture.h"
 
@@ -116,6 +120,31 @@ TEST_F(RunDriverTest, LoadFromARunningProgramSkipsTheRestore) {
   EXPECT_FALSE(Doc->Form().SkipRestoreAfterRun);
 }
 
+TEST_F(RunDriverTest, LoadFromMainKeepsTheLoadedReportAfterAPreview) {
+  const std::string other = (Temp.Path() / "other.rp").string();
+  Form().Query(1)->SQL()->SetText("select NAME from cust where ID = 7");
+  Doc->SetE_File(other);
+  ASSERT_TRUE(Doc->SaveReport());
+  Form().Query(1)->SQL()->SetText("select * from cust order by ID");
+  SetProgram("Procedure Main;\r\nbegin\r\nX:=QuickRep1.LOAD('" + other + "');\r\nend;");
+  Form().RunPreview();
+  EXPECT_EQ(Trim(Form().Query(1)->SQL()->Text()), "select NAME from cust where ID = 7");
+  EXPECT_FALSE(Form().SkipRestoreAfterRun);
+}
+
+TEST_F(RunDriverTest, RestoreSkipsTextsFreedDuringTheRun) {
+  auto* kept = EngineLabel("QRBand4", "Kept1", "K{{ 1 }}");
+  EngineLabel("QRBand4", "Gone1", "G{{ 2 }}");
+  ProgInit(Doc->ProgramEditor());
+  Form().BindReportEvents();
+  ASSERT_EQ(Form().RunTextComponents.size(), 2u);
+  kept->SetCaption("changed");
+  Form().DeleteComponent(Find("Gone1"));
+  Form().RestoreRunTexts();
+  EXPECT_EQ(kept->Caption(), "K{{ 1 }}");
+  EXPECT_TRUE(Form().RunTextComponents.empty());
+}
+
 TEST_F(RunDriverTest, StopAnsweredYesEndsThePreviewAndRestores) {
   auto* label = EngineLabel("QRBand4", "Label1", "L{{ Q1.F('ID') }}");
   SetProgram("Procedure Main;\r\nbegin\r\nend;" +
@@ -143,6 +172,53 @@ TEST_F(RunDriverTest, StopAnsweredNoGoesOn) {
   Form().RunPreview();
   EXPECT_FALSE(Report().Cancelled());
   EXPECT_EQ(Var("X"), std::to_string(CustomerCount));
+}
+
+TEST_F(RunDriverTest, PreviewWindowShowsThePreparedPagesUntilClosed) {
+  EnsureQtApplication();
+  RegisterQRPreview();
+  TDialogHandlerScope realDialogs(std::make_unique<TQtDialogHandler>());
+  ASSERT_TRUE(PreviewsShown());
+  auto* label = EngineLabel("QRBand1", "PageLabel", "Page {{ QuickRep1.PageNumber }}");
+  int shownPages = 0;
+  QTimer::singleShot(0, [&] {
+    if (TQRStandardPreview* preview = QRActivePreview()) shownPages = preview->PageCount();
+    ClosePreviewWindow(false);
+  });
+  Form().RunPreview();
+  EXPECT_GE(shownPages, 2);
+  EXPECT_EQ(shownPages, Report().Pages().PageCount());
+  EXPECT_EQ(QRActivePreview(), nullptr);
+  EXPECT_EQ(label->Caption(), "Page {{ QuickRep1.PageNumber }}");
+  EXPECT_EQ(Prog(), nullptr);
+}
+
+// Records what a run asks of the windows around it.
+class TRecordingRunWindows : public TRunWindows {
+public:
+  explicit TRecordingRunWindows(std::vector<std::string>& log) : Log(log) {}
+  void ShowProgress(int position) override { Log.push_back("progress " + std::to_string(position)); }
+  void HideProgress() override { Log.push_back("progress off"); }
+  void HideDesigner() override { Log.push_back("hide designer"); }
+  void ShowDesigner() override { Log.push_back("show designer"); }
+  std::vector<std::string>& Log;
+};
+
+TEST_F(RunDriverTest, AProgramThatCannotBeReadStillRestoresAndShowsTheDesigner) {
+  std::vector<std::string> log;
+  SetRunWindows(std::make_unique<TRecordingRunWindows>(log));
+  SetProgram("Procedure Main;\r\nbegin\r\nend;\r\nProcedure Main;\r\nbegin\r\nend;");
+  Form().Query(4)->SQL()->SetText("select 4");
+  const AnsiString before = Form().Query(4)->SQL()->Text();
+  Form().SavedQuerySql[3] = "stale";
+  EXPECT_THROW(Form().RunPreview(), EExpression);
+  SetRunWindows(nullptr);
+  EXPECT_EQ(Form().Query(4)->SQL()->Text(), before);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "progress 100");
+  EXPECT_EQ(log[1], "hide designer");
+  EXPECT_EQ(log.back(), "show designer");
+  EXPECT_EQ(log[log.size() - 2], "progress off");
 }
 
 TEST_F(RunDriverTest, PrintRestoresAfterAFailingPrinterRun) {
