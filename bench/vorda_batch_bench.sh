@@ -46,9 +46,11 @@ run() {  # run NAME ARGS...: one timed run, then its rows per second
   pages=$(pdfinfo "$work/$name.pdf" | awk '/^Pages:/ {print $2}')
   printf '%-22s %6.2f s  %8.0f rows/s  %5d pages\n' "$name" "$seconds" "$(echo "$rows / $seconds" | bc -l)" "$pages"
   if [ $perf = 1 ]; then
-    perf record -g -o "$work/$name.perf" -- "$vorda" "$work/big.rp" "$@" 2>/dev/null >/dev/null
-    perf report -i "$work/$name.perf" --no-children --percent-limit 2 --stdio 2>/dev/null |
-      grep -E '^ +[0-9.]+%' | head -25
+    # The build keeps no frame pointers: call chains come from DWARF.
+    perf record -F 200 --call-graph dwarf,16384 -o "$work/$name.perf" -- "$vorda" "$work/big.rp" "$@" \
+      2>/dev/null >/dev/null
+    perf report -i "$work/$name.perf" --children --percent-limit 5 --stdio -g none 2>/dev/null |
+      grep -E '^ +[0-9.]+%' | grep -vE 'inlined|_M_invoke|__invoke|_start|libc_start|Main$| main$' | head -30
   fi
 }
 echo "rows: $rows; sum of AMOUNT by SQL: $expected"
