@@ -32,7 +32,6 @@ void PrintConsoleText(std::FILE* stream, const AnsiString& text) {
 TModalResult TConsoleDialogHandler::MessageDlg(const AnsiString& text, TMsgDlgType, TMsgDlgButtons buttons) {
   std::fflush(stdout);
   PrintConsoleText(stderr, text);
-  FErrorShown = true;
   if (buttons.Contains(mbYes)) {
     if (text.find(ExprMsg::StopQuestion) != AnsiString::npos) FStopAnswered = true;
     return mrYes;

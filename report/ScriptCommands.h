@@ -35,12 +35,9 @@ public:
   void Beep() override {}
   // Whether the question "Do you want to stop program ?" was answered Yes.
   bool StopAnswered() const { return FStopAnswered; }
-  // Whether any error message or question was shown.
-  bool ErrorShown() const { return FErrorShown; }
 
 private:
   bool FStopAnswered = false;
-  bool FErrorShown = false;
 };
 
 // Console lines end with a line feed whatever the text's carriage returns.
