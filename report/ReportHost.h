@@ -41,6 +41,7 @@ public:
   bool RunProcess(const AnsiString& commandLine, bool wait, bool show) override;
 
   std::function<void()> OnCloseRequest;
+  TReportDocument& Document() const { return FDocument; }
 
 private:
   TReportDocument& FDocument;

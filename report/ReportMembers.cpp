@@ -15,6 +15,8 @@
 #include "QRPFile.h"
 #include "QRTextFilters.h"
 #include "QuickRpt.h"
+#include "ReportDocument.h"
+#include "ReportHost.h"
 #include "RichText.h"
 #include "RunBinding.h"
 #include "RunDriver.h"
@@ -43,19 +45,28 @@ struct TAfterOutput {
   }
 };
 
+// The archiver that packs and unpacks reports with data, beside the program.
+constexpr const char* ArchiverProgram = "moxar";
+
+bool PackedReportsAvailable() {
+  const auto* host = dynamic_cast<TReportHost*>(ScriptHostOrNull());
+  return host && FileExists(host->Document().ProgramDir + ArchiverProgram);
+}
+
 // LOAD: replaces the report by the file; the running program stops at its next
 // check and its run leaves the new report as it is.
 void LoadFromProgram(const AnsiString& fileText) {
   const AnsiString fileName = Trim(fileText);
-  // Packed reports are opened once the packer is there; until then they are
-  // treated like any other extension.
-  if (LowerCase(ExtractFileExt(fileName)) != ".rp") return;
+  const AnsiString extension = LowerCase(ExtractFileExt(fileName));
+  const bool packed = extension == ".rpd";
+  if (!(packed ? PackedReportsAvailable() : extension == ".rp")) return;
   TScriptHost& host = ScriptHost();
   StopRequested = true;
   host.SkipRestoreAfterRun();
   try {
     host.ShowDesigner();
-    host.LoadReport(fileName);
+    if (packed) host.OpenPackedReport(fileName);
+    else host.LoadReport(fileName);
   } catch (const std::exception&) {
     // The member's result does not depend on the load.
   }

@@ -4,6 +4,7 @@
 // the preview and still restores.
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "QRPreview.h"
 #include "QtBridge.h"
@@ -129,6 +130,33 @@ TEST_F(RunDriverTest, LoadFromMainKeepsTheLoadedReportAfterAPreview) {
   SetProgram("Procedure Main;\r\nbegin\r\nX:=QuickRep1.LOAD('" + other + "');\r\nend;");
   Form().RunPreview();
   EXPECT_EQ(Trim(Form().Query(1)->SQL()->Text()), "select NAME from cust where ID = 7");
+  EXPECT_FALSE(Form().SkipRestoreAfterRun);
+}
+
+// Records the packed reports the document is asked to open.
+class TPackedReportWindows : public TReportWindows {
+public:
+  explicit TPackedReportWindows(std::vector<std::string>& opened) : Opened(opened) {}
+  void OpenPackedReport(const AnsiString& fileName) override { Opened.push_back(fileName); }
+  std::vector<std::string>& Opened;
+};
+
+TEST_F(RunDriverTest, LoadOfAPackedReportNeedsTheArchiver) {
+  std::vector<std::string> opened;
+  Doc->SetWindows(std::make_unique<TPackedReportWindows>(opened));
+  Doc->ProgramDir = Dir();
+  const std::string packed = (Temp.Path() / "data.rpd").string();
+  SetProgram("Procedure Main;\r\nbegin\r\nend;" +
+             Proc("Go", "X:=QuickRep1.LOAD('" + packed + "');\r\nY:=1;"));
+  // Without the archiver beside the program nothing happens and the program goes on.
+  Form().RunProgramProcedure("Go");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(Var("Y"), "1");
+  std::ofstream(Temp.Path() / "moxar") << "";
+  GlobalExprVar().SetVariable("Y", "0", vkInteger);
+  Form().RunProgramProcedure("Go");
+  EXPECT_EQ(opened, std::vector<std::string>{packed});
+  EXPECT_EQ(Var("Y"), "0");
   EXPECT_FALSE(Form().SkipRestoreAfterRun);
 }
 
