@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -214,8 +215,29 @@ int64_t TSqliteStatement::ExecuteAll() {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+std::atomic<bool> WritesRefused{false};
+}  // namespace
+
+void SetSqlWritesRefused(bool refused) { WritesRefused = refused; }
+bool SqlWritesRefused() { return WritesRefused; }
+
+void TSqliteConnection::CheckWritesAllowed() {
+  if (WritesRefused) throw EDatabaseError(SqlWriteRefused);
+}
+
+// An ATTACH written in a statement could create any file; only the
+// connection's own attaching of existing table files passes in safe mode.
+int TSqliteConnection::Authorize(void* connection, int action, const char*, const char*, const char*, const char*) {
+  if (action == SQLITE_ATTACH && WritesRefused && !static_cast<TSqliteConnection*>(connection)->FOwnAttach)
+    return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
 TSqliteConnection::TSqliteConnection(sqlite3* db, TDriverKind kind, AnsiString location)
-    : FDb(db), FKind(kind), FLocation(std::move(location)) {}
+    : FDb(db), FKind(kind), FLocation(std::move(location)) {
+  sqlite3_set_authorizer(FDb, &TSqliteConnection::Authorize, this);
+}
 
 TSqliteConnection::~TSqliteConnection() { sqlite3_close_v2(FDb); }
 
@@ -264,7 +286,10 @@ bool TSqliteConnection::Attach(const AnsiString& schema, const AnsiString& file)
   if (FAttached.count(key)) return true;
   if (FAttached.size() >= 10 && !MakeRoomForAttach()) return false;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(FDb, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr) != SQLITE_OK) RaiseSqliteError(FDb);
+  FOwnAttach = true;
+  const int rc = sqlite3_prepare_v2(FDb, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
+  FOwnAttach = false;
+  if (rc != SQLITE_OK) RaiseSqliteError(FDb);
   TSqliteStatement attach(FDb, st);
   attach.Bind(1, TCell::OfText(file));
   attach.Bind(2, TCell::OfText(schema));
@@ -324,7 +349,10 @@ AnsiString TSqliteConnection::PrepareNewTable(const AnsiString& table) {
   if (FKind != TDriverKind::Standard) return QuoteIdent(table);
   AnsiString name = StandardTableName(table);
   AnsiString file = FindTableFile(name);
-  if (file.empty()) file = FLocation + name + ".db";
+  if (file.empty()) {
+    CheckWritesAllowed();
+    file = FLocation + name + ".db";
+  }
   AttachTable(name, file);
   return QuoteIdent(name) + "." + QuoteIdent(name);
 }
@@ -341,9 +369,12 @@ std::unique_ptr<TSqliteStatement> TSqliteConnection::PrepareSqlite(const AnsiStr
     const char* rest = nullptr;
     int rc = sqlite3_prepare_v2(FDb, utf8.c_str(), int(utf8.size()), &st, &rest);
     if (rc == SQLITE_OK) {
+      auto statement = std::make_unique<TSqliteStatement>(FDb, st);
+      if (st && !sqlite3_stmt_readonly(st)) CheckWritesAllowed();
       if (tail) *tail = DbTextToAnsi(rest, std::strlen(rest));
-      return std::make_unique<TSqliteStatement>(FDb, st);
+      return statement;
     }
+    if (rc == SQLITE_AUTH && WritesRefused) CheckWritesAllowed();
     AnsiString msg = sqlite3_errmsg(FDb);
     if (FKind != TDriverKind::Standard || attempt >= MaxAttachRetries || msg.rfind(NoSuchTable, 0) != 0)
       RaiseSqliteError(FDb);
@@ -440,6 +471,7 @@ AnsiString TSqliteConnection::TableRef(const AnsiString& table) {
 }
 
 void TSqliteConnection::DropTable(const AnsiString& table, bool keepFile) {
+  CheckWritesAllowed();
   if (FKind != TDriverKind::Standard) {
     Execute("DROP TABLE " + QuoteIdent(Trim(table)));
     return;
@@ -469,6 +501,7 @@ AnsiString TSqliteConnection::PragmaPrefix(const AnsiString& table) {
 
 void TSqliteConnection::RecreateTable(const AnsiString& table, const AnsiString& columns,
                                       const std::vector<AnsiString>& indexes) {
+  CheckWritesAllowed();
   AnsiString name = BareTableName(table);
   AnsiString script = "DROP TABLE IF EXISTS " + QuoteIdent(name) + "; CREATE TABLE " + QuoteIdent(name) + " (" +
                       columns + ");";

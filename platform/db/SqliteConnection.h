@@ -114,6 +114,9 @@ private:
   void AttachTable(const AnsiString& schema, const AnsiString& file);
   void Detach(const AnsiString& schema);
   bool MakeRoomForAttach();
+  // Raises EDatabaseError SqlWriteRefused while writes are refused.
+  static void CheckWritesAllowed();
+  static int Authorize(void* connection, int action, const char*, const char*, const char*, const char*);
   AnsiString RewriteCreate(const AnsiString& sql);
   bool HandleDrop(const AnsiString& sql);
 
@@ -121,7 +124,14 @@ private:
   TDriverKind FKind;
   AnsiString FLocation;
   std::map<AnsiString, AnsiString> FAttached;  // upper-cased schema -> file
+  bool FOwnAttach = false;                     // the connection attaches a table file itself
 };
+
+// While set (safe mode), every connection refuses SQL that changes data, ATTACH
+// statements of its own, and making or deleting table files; reading works.
+void SetSqlWritesRefused(bool refused);
+bool SqlWritesRefused();
+inline constexpr const char* SqlWriteRefused = "SQL that changes data or files is not allowed in safe mode";
 
 // Strips a trailing ".db" (any case) from a STANDARD table name.
 AnsiString StandardTableName(const AnsiString& table);
