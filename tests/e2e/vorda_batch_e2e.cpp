@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "CommandOutput.h"
 #include "VordaProcess.h"
 
 namespace {
@@ -70,16 +71,6 @@ protected:
     const std::string info = CommandOutput("pdfinfo " + Quoted(pdf));
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-  }
-  static std::string CommandOutput(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
   }
   void ExpectShows(const std::string& text, const std::string& part, const std::string& where) {
     EXPECT_NE(text.find(part), std::string::npos) << where << " lacks «" << part << "»:\n" << text;

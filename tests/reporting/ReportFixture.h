@@ -11,20 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "DBTables.h"
 #include "QuickRpt.h"
 
-// What a shell command prints on standard output (readers such as pdftotext).
-inline std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
 
 // One text of a prepared page.
 struct TPageText {

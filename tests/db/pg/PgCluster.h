@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "CommandOutput.h"
+
 namespace vorda::test {
 
 class TPgCluster {
@@ -141,12 +143,7 @@ private:
 
   // The server's programs: where pg_config says, else the newest Debian one.
   static std::string FindBinDir() {
-    std::array<char, 512> buf{};
-    std::string dir;
-    if (FILE* p = ::popen("pg_config --bindir 2>/dev/null", "r")) {
-      if (std::fgets(buf.data(), int(buf.size()), p)) dir = buf.data();
-      ::pclose(p);
-    }
+    std::string dir = CommandOutput("pg_config --bindir 2>/dev/null");
     while (!dir.empty() && (dir.back() == '\n' || dir.back() == ' ')) dir.pop_back();
     if (!dir.empty() && std::filesystem::exists(dir + "/initdb")) return dir;
     std::string best;
