@@ -150,6 +150,39 @@ AnsiString CurrencyText(const TDecimal& source, int precision, int digits, const
   return Sign(rounded) + text;
 }
 
+// The general form in the common case, built in one buffer: the shortest
+// digits fit the precision (nothing to round) and the value needs no
+// exponent. Gives false for every other case, which the full path handles.
+bool GeneralWithoutRounding(double value, int precision, const TFormatSettings& fs, AnsiString& out) {
+  if (value == 0) return false;
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  const char* e = std::find(buf, r.ptr, 'e');
+  char digits[24];
+  int count = 0;
+  for (const char* c = buf; c < e; ++c)
+    if (*c != '.') digits[count++] = *c;
+  while (count > 0 && digits[count - 1] == '0') --count;
+  int exponent = 0;  // value = 0.digits * 10^exponent
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+  ++exponent;
+  if (count > precision || exponent > precision || exponent < -3) return false;
+  char text[48];
+  int n = 0;
+  if (std::signbit(value)) text[n++] = '-';
+  if (exponent <= 0) {
+    text[n++] = '0';
+  } else {
+    for (int i = 0; i < exponent; ++i) text[n++] = i < count ? digits[i] : '0';
+  }
+  if (count > exponent) {
+    text[n++] = fs.DecimalSeparator;
+    for (int i = exponent; i < count; ++i) text[n++] = i < 0 ? '0' : digits[i];
+  }
+  out.assign(text, size_t(n));
+  return true;
+}
+
 }  // namespace
 
 AnsiString FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0, FormatSettings()); }
@@ -167,6 +200,10 @@ AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int dig
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   precision = std::clamp(precision, 1, 18);
+  if (format == ffGeneral) {
+    AnsiString fast;
+    if (GeneralWithoutRounding(value, precision, settings, fast)) return fast;
+  }
   const TDecimal d = ToDecimal(value);
   switch (format) {
     case ffExponent: {
