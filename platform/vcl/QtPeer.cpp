@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QVariant>
 
+#include <QScrollBar>
 #include <QStyle>
 
 #include "Forms.h"
@@ -295,6 +296,12 @@ void TScrollClient::Fit() {
   QSize shown = ClientSize();
   widget()->resize(needH ? std::max(extent.X, shown.width()) : shown.width(),
                    needV ? std::max(extent.Y, shown.height()) : shown.height());
+  // The ranges at once, not when the area next lays itself out: a position
+  // set before the window shows must hold.
+  horizontalScrollBar()->setRange(0, widget()->width() - shown.width());
+  horizontalScrollBar()->setPageStep(shown.width());
+  verticalScrollBar()->setRange(0, widget()->height() - shown.height());
+  verticalScrollBar()->setPageStep(shown.height());
   FFitting = false;
 }
 

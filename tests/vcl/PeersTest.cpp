@@ -654,6 +654,14 @@ TEST_F(PeersTest, ControlsBeyondTheClientAreaScrollWhileTheirPlaceStays) {
     delete near;
     if (s != form) delete s;
   }
+  // A position set before the window first shows holds once it shows.
+  TForm hidden(nullptr);
+  hidden.SetBounds(60, 60, 300, 200);
+  NewControl<TLabel>(&hidden, &hidden, "Far")->SetBounds(10, 600, 50, 20);
+  hidden.VertScrollBar()->SetPosition(150);
+  hidden.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(hidden.Widget()));
+  EXPECT_EQ(hidden.VertScrollBar()->Position(), 150);
 }
 
 TEST_F(PeersTest, ScrollBarSettingsAreStoredAndThePositionIsNot) {
