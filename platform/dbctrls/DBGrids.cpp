@@ -291,7 +291,8 @@ int64_t TDBGrid::FetchMore(int64_t count) {
   TDataSet* ds = OpenDataSet();
   if (!ds || FReadAll || count <= 0) return 0;
   int64_t read = ds->ReadRowsQuietly(RowCount(), count, [&] { FRows.push_back(CurrentRow()); });
-  if (read < count) FReadAll = true;
+  // A record being edited reads nothing: that is no end of the rows.
+  if (read < count && ds->State() == dsBrowse) FReadAll = true;
   if (read > 0) Changed("Rows");
   return read;
 }
