@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QTableView>
 
 #include "QtBridge.h"
@@ -63,7 +64,7 @@ public:
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(FShownRows); }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : FShownColumns; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= FShownRows || index.column() >= FShownColumns) return QVariant();
+    if (!FGrid || !index.isValid() || index.row() >= FShownRows || index.column() >= FShownColumns) return QVariant();
     if (role == Qt::DisplayRole) {
       if (FGrid->CellIsNull(index.column(), index.row())) return QVariant();
       return ToQString(FGrid->CellText(index.column(), index.row()));
@@ -74,7 +75,7 @@ public:
     return QVariant();
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role != Qt::DisplayRole) return QVariant();
+    if (!FGrid || role != Qt::DisplayRole) return QVariant();
     if (orientation == Qt::Horizontal)
       return section < FShownColumns ? ToQString(FGrid->Columns(section).Title) : QVariant();
     // The row indicator marks the current record.
@@ -83,9 +84,20 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
   }
-  bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && FGrid->CanFetchMore(); }
+  bool canFetchMore(const QModelIndex& parent) const override {
+    return FGrid && !parent.isValid() && FGrid->CanFetchMore();
+  }
   void fetchMore(const QModelIndex& parent) override {
-    if (!parent.isValid()) FGrid->FetchMore();  // the grid reports the new rows back
+    if (FGrid && !parent.isValid()) FGrid->FetchMore();  // the grid reports the new rows back
+  }
+  // The grid goes while its view lives on until deleted later (with timers
+  // of its own still to fire): the view shows nothing from now on.
+  void Detach() {
+    beginResetModel();
+    FGrid = nullptr;
+    FShownRows = 0;
+    FShownColumns = 0;
+    endResetModel();
   }
 
   // The columns or the whole dataset changed.
@@ -135,6 +147,9 @@ public:
                        if (!Syncing() && current.isValid()) FGrid->UserSelectedRow(current.row());
                      });
   }
+  ~TDBGridPeer() override {
+    if (FModel) FModel->Detach();
+  }
   QTableView* View() const { return static_cast<QTableView*>(Widget()); }
 
 protected:
@@ -182,7 +197,7 @@ private:
   }
 
   TDBGrid* FGrid;
-  TDBGridModel* FModel;
+  QPointer<TDBGridModel> FModel;  // the view's child: it may go first
   int64_t FIndicator = -1;
 };
 
