@@ -3,8 +3,11 @@
 #include "ArchiveWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 #include <zlib.h>
 
@@ -37,9 +40,10 @@ struct TDeflater {
 
 }  // namespace
 
-TArchiveWriter::TArchiveWriter(const AnsiString& archiveName)
+TArchiveWriter::TArchiveWriter(const AnsiString& archiveName, const TDeflateSettings& deflate)
     : FTargetName(NameOf(archiveName)), FPending(OpenDirectory(FolderOf(archiveName)), "MOX"),
-      FFile(FPending.File()) {
+      FFile(FPending.File()), FBlockSize(std::max<int64_t>(deflate.BlockSize, 1)),
+      FPool(EffectiveDeflateThreads(deflate.Threads)) {
   FBuffer.reserve(BufferSize);
 }
 
@@ -142,47 +146,95 @@ void TArchiveWriter::StoreRaw(TFileHandle& src, int64_t size, uint32_t& fileCrc)
   }
 }
 
-bool TArchiveWriter::TryCompress(TFileHandle& src, int64_t size, int zlibLevel, uint32_t& fileCrc) {
-  TDeflater d(zlibLevel);
-  if (!d.ok) return false;
-  std::vector<uint8_t> in(BufferSize), out(BufferSize);
-  int64_t left = size, produced = 0;
-  fileCrc = 0;
-  src.Seek(0);
-  int flush = Z_NO_FLUSH;
-  do {
-    if (d.z.avail_in == 0 && flush != Z_FINISH) {
-      size_t piece = size_t(std::min<int64_t>(left, int64_t(in.size())));
-      if (piece > 0 && src.Read(in.data(), piece) != piece) throw ESourceReadError("File shrank while reading", 5);
-      fileCrc = UpdateCRC32(fileCrc, in.data(), piece);
-      left -= int64_t(piece);
-      d.z.next_in = in.data();
-      d.z.avail_in = uInt(piece);
-      if (left == 0) flush = Z_FINISH;
-    }
-    d.z.next_out = out.data();
-    d.z.avail_out = uInt(out.size());
-    int rc = deflate(&d.z, flush);
-    if (rc == Z_STREAM_ERROR) return false;
-    size_t have = out.size() - d.z.avail_out;
-    produced += int64_t(have);
-    // A stream that reaches the file's length can only end up stored.
-    if (produced >= size) return false;
-    Write(out.data(), have);
-    if (rc == Z_STREAM_END) return true;
-  } while (true);
+namespace {
+
+// One block of a member and what became of it; shared by the writer and its job.
+struct TBlock {
+  std::vector<uint8_t> Input;  // the window before the block, then the block
+  size_t Window = 0;
+  size_t Length = 0;
+  bool Last = false;
+  int Level = 0;
+  std::vector<uint8_t> Output;
+  bool Deflated = false;
+  uint32_t Crc = 0;
+  uint32_t Adler = 0;
+  std::shared_ptr<const std::atomic<bool>> Abandoned;
+};
+
+void DeflateBlock(TBlock& block, TDeflateEngine& engine) {
+  if (*block.Abandoned) return;
+  const uint8_t* data = block.Input.data() + block.Window;
+  block.Crc = UpdateCRC32(0, data, block.Length);
+  block.Adler = UpdateAdler32(1, data, block.Length);
+  block.Deflated = engine.Deflate(block.Level, block.Input.data(), block.Window, data, block.Length, block.Last,
+                                  SIZE_MAX, block.Output);
+  // Only the output waits for its turn.
+  std::vector<uint8_t>().swap(block.Input);
 }
 
-void TArchiveWriter::StoreFile(TFileHandle& src, int64_t size, TFileCompressionLevel level,
-                               TArchiveEntry& entry) {
-  TMark start = Mark();
-  uint32_t fileCrc = 0;
-  // Level 0 and empty files never give a stream shorter than the file.
-  bool compressed = level != fcNone && size > 0 && TryCompress(src, size, ZlibLevel(level), fileCrc);
-  if (!compressed) {
-    RewindTo(start);
-    StoreRaw(src, size, fileCrc);
+}  // namespace
+
+// The blocks form one zlib stream: each is primed with the data before it and all
+// but the last end on a byte boundary, so that any inflater reads them as one stream.
+bool TArchiveWriter::TryCompressBlocks(TFileHandle& src, int64_t size, int zlibLevel, uint32_t& fileCrc) {
+  // Jobs still queued when the member is given up skip their work.
+  struct TAbandon {
+    std::shared_ptr<std::atomic<bool>> Flag = std::make_shared<std::atomic<bool>>(false);
+    ~TAbandon() { *Flag = true; }
+  } abandon;
+  std::deque<std::pair<TDeflatePool::TTicket, std::shared_ptr<TBlock>>> pending;
+  // Blocks read ahead are bounded, and with them the memory a large member takes.
+  const size_t ahead = size_t(2 * FPool.Threads());
+  int64_t produced = 0;
+  uint32_t adler = 1;
+  fileCrc = 0;
+  auto header = ZlibHeader(zlibLevel);
+  Write(header.data(), header.size());
+  produced += int64_t(header.size());
+  // The oldest block goes into the file; false once the stream cannot be shorter than the file.
+  auto takeOldest = [&]() {
+    auto [ticket, block] = std::move(pending.front());
+    pending.pop_front();
+    FPool.Wait(ticket);
+    produced += int64_t(block->Output.size());
+    if (!block->Deflated || produced + 4 >= size) return false;
+    Write(block->Output.data(), block->Output.size());
+    fileCrc = CombineCRC32(fileCrc, block->Crc, int64_t(block->Length));
+    adler = CombineAdler32(adler, block->Adler, int64_t(block->Length));
+    return true;
+  };
+  std::vector<uint8_t> window;
+  src.Seek(0);
+  for (int64_t left = size; left > 0;) {
+    auto block = std::make_shared<TBlock>();
+    block->Length = size_t(std::min<int64_t>(left, FBlockSize));
+    block->Window = window.size();
+    block->Input.resize(block->Window + block->Length);
+    std::copy(window.begin(), window.end(), block->Input.begin());
+    if (src.Read(block->Input.data() + block->Window, block->Length) != block->Length)
+      throw ESourceReadError("File shrank while reading", 5);
+    left -= int64_t(block->Length);
+    block->Last = left == 0;
+    block->Level = zlibLevel;
+    block->Abandoned = abandon.Flag;
+    size_t keep = std::min(block->Input.size(), DeflateWindow);
+    window.assign(block->Input.end() - std::ptrdiff_t(keep), block->Input.end());
+    auto ticket = FPool.Submit([block](TDeflateEngine& engine) { DeflateBlock(*block, engine); });
+    pending.emplace_back(std::move(ticket), std::move(block));
+    while (pending.size() >= ahead)
+      if (!takeOldest()) return false;
   }
+  while (!pending.empty())
+    if (!takeOldest()) return false;
+  std::vector<uint8_t> tail;
+  AppendAdler(tail, adler);
+  Write(tail.data(), tail.size());
+  return true;
+}
+
+void TArchiveWriter::FillEntry(const TMark& start, int64_t size, uint32_t fileCrc, bool compressed,
+                               TFileCompressionLevel level, TArchiveEntry& entry) {
   ClosePiece();
   entry.FileSize = int32_t(size);
   entry.StoredSize = int32_t(FPos - start.Position);
@@ -190,6 +242,31 @@ void TArchiveWriter::StoreFile(TFileHandle& src, int64_t size, TFileCompressionL
   entry.CRC = fileCrc;
   entry.Stored = !compressed;
   entry.Level = compressed ? uint8_t(level) : 0;
+}
+
+void TArchiveWriter::StoreFile(TFileHandle& src, int64_t size, TFileCompressionLevel level,
+                               TArchiveEntry& entry) {
+  if (size <= FBlockSize) {
+    TPackedFile packed;
+    src.Seek(0);
+    PackFile(FPool.CallerEngine(), src, size, level, packed);
+    WritePacked(packed, level, entry);
+    return;
+  }
+  TMark start = Mark();
+  uint32_t fileCrc = 0;
+  bool compressed = level != fcNone && TryCompressBlocks(src, size, ZlibLevel(level), fileCrc);
+  if (!compressed) {
+    RewindTo(start);
+    StoreRaw(src, size, fileCrc);
+  }
+  FillEntry(start, size, fileCrc, compressed, level, entry);
+}
+
+void TArchiveWriter::WritePacked(const TPackedFile& packed, TFileCompressionLevel level, TArchiveEntry& entry) {
+  TMark start = Mark();
+  Write(packed.Bytes.data(), packed.Bytes.size());
+  FillEntry(start, packed.FileSize, packed.Crc, !packed.Stored, level, entry);
 }
 
 // Records are encoded one at a time, so that the registry is never held whole.

@@ -3,15 +3,11 @@
 #pragma once
 
 #include "ArchiveCrcMap.h"
+#include "ArchiveDeflate.h"
 #include "ArchiveFormat.h"
 #include "FileSystem.h"
 
 #include <vector>
-
-// A failure to read the file being stored (as opposed to writing the archive).
-class ESourceReadError : public EInOutError {
-  using EInOutError::EInOutError;
-};
 
 // What is known of a finished archive without reading it back.
 struct TWrittenArchive {
@@ -29,7 +25,7 @@ public:
   };
 
   // Creates the new file, without a name, in the folder of archiveName.
-  explicit TArchiveWriter(const AnsiString& archiveName);
+  TArchiveWriter(const AnsiString& archiveName, const TDeflateSettings& deflate);
   // Nothing stays of the new file unless Commit succeeded.
   ~TArchiveWriter() = default;
   TArchiveWriter(const TArchiveWriter&) = delete;
@@ -44,7 +40,13 @@ public:
   void CopyFrom(TFileHandle& src, int64_t offset, int64_t length, const TCrcMap* known = nullptr);
   // Appends the size bytes of src as a zlib stream at level when that is shorter
   // than the file, else the bytes themselves; fills CRC, sizes, flags and level.
+  // A file longer than a block is compressed block by block on the pool.
   void StoreFile(TFileHandle& src, int64_t size, TFileCompressionLevel level, TArchiveEntry& entry);
+  // Appends a file packed beforehand (PackFile at level) and fills the entry likewise.
+  void WritePacked(const TPackedFile& packed, TFileCompressionLevel level, TArchiveEntry& entry);
+  // Files up to this size are packed whole, in one job.
+  int64_t BlockSize() const { return FBlockSize; }
+  TDeflatePool& Pool() { return FPool; }
   TMark Mark();
   void RewindTo(const TMark& mark);
 
@@ -62,7 +64,9 @@ private:
   bool CopyInKernel(TFileHandle& src, int64_t offset, int64_t length);
   void CopyByReading(TFileHandle& src, int64_t offset, int64_t length);
   void StoreRaw(TFileHandle& src, int64_t size, uint32_t& fileCrc);
-  bool TryCompress(TFileHandle& src, int64_t size, int zlibLevel, uint32_t& fileCrc);
+  bool TryCompressBlocks(TFileHandle& src, int64_t size, int zlibLevel, uint32_t& fileCrc);
+  void FillEntry(const TMark& start, int64_t size, uint32_t fileCrc, bool compressed, TFileCompressionLevel level,
+                 TArchiveEntry& entry);
   bool CompressRegistry(const std::vector<TArchiveEntry>& entries, int zlibLevel);
 
   AnsiString FTargetName;  // in the folder of FPending
@@ -75,4 +79,6 @@ private:
   int64_t FPieceStart = 0;
   uint32_t FPieceCrc = 0;
   TTrailerBytes FTrailer{};
+  int64_t FBlockSize;
+  TDeflatePool FPool;
 };

@@ -6,6 +6,7 @@
 #include "SplitMerge.h"
 #include "ZLIBArchive.h"
 
+#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -190,6 +191,8 @@ int RunArchiveCommand(const TRun& run, std::ostream& out, std::ostream& err, boo
   }
   TZLBArchive archive;
   archive.Console = &out;
+  // MOXAR_THREADS=1 compresses on this thread alone; the archive is the same either way.
+  if (const char* threads = std::getenv("MOXAR_THREADS")) archive.Deflate.Threads = std::atoi(threads);
   archive.OnErrorLogged = [&err](const AnsiString& msg) { err << AnsiToUtf8(msg) << '\n' << std::flush; };
   if (run.Archive.empty()) {
     WriteLine(out, MsgInvalidArchiveName);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <iostream>
 #include <unordered_map>
@@ -33,11 +34,24 @@ int64_t HeapBytes(const AnsiString& s) { return s.size() > 15 ? int64_t(s.size()
 struct TInflater {
   z_stream z{};
   bool ok = false;
+  bool used = false;
   TInflater() { ok = inflateInit(&z) == Z_OK; }
   ~TInflater() {
     if (ok) inflateEnd(&z);
   }
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
 };
+
+}  // namespace
+
+// An inflater and its buffers, kept from one stream to the next.
+struct TInflateState {
+  TInflater Inflater;
+  std::vector<uint8_t> In, Out;
+};
+
+namespace {
 
 class EBadData : public Exception {
   using Exception::Exception;
@@ -46,12 +60,15 @@ class EBadData : public Exception {
 // Inflates one zlib stream of inBytes from the file's position into sink,
 // refusing more than maxOut bytes of output; answers the bytes produced.
 int64_t InflateFrom(TFileHandle& file, int64_t inBytes, int64_t maxOut, size_t piece,
-                    const std::function<void(const uint8_t*, size_t)>& sink) {
-  TInflater inf;
-  if (!inf.ok) throw EBadData("zlib");
-  // Small members get small buffers: large ones cost a fresh mapping each time.
-  std::vector<uint8_t> in(size_t(std::clamp<int64_t>(inBytes, 1, int64_t(piece)))),
-      out(size_t(std::clamp<int64_t>(maxOut + 1, 1, int64_t(piece))));
+                    const std::function<void(const uint8_t*, size_t)>& sink, TInflateState& state) {
+  TInflater& inf = state.Inflater;
+  if (!inf.ok || (inf.used && inflateReset(&inf.z) != Z_OK)) throw EBadData("zlib");
+  inf.used = true;
+  // Buffers grow to what the members need, up to piece, and are then kept.
+  std::vector<uint8_t>& in = state.In;
+  std::vector<uint8_t>& out = state.Out;
+  in.resize(std::max(in.size(), size_t(std::clamp<int64_t>(inBytes, 1, int64_t(piece)))));
+  out.resize(std::max(out.size(), size_t(std::clamp<int64_t>(maxOut + 1, 1, int64_t(piece)))));
   int64_t inLeft = inBytes, produced = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
@@ -220,7 +237,8 @@ void TZLBArchive::ReadRegistry(TFileHandle& file, int64_t fileSize) {
       left -= int64_t(n);
     }
   } else {
-    InflateFrom(file, available, wanted, ReadPiece, decode);
+    TInflateState state;
+    InflateFrom(file, available, wanted, ReadPiece, decode, state);
   }
   if (filled != 0 || FEntries.size() != size_t(t.Count)) throw EBadData("count");
 }
@@ -245,6 +263,7 @@ void TZLBArchive::CloseArchive() {
   FEntries.clear();
   InvalidateIndex();
   FReadFile = TFileHandle();
+  FInflateState.reset();
   FExtractDir = TExtractDir{};
   FTrailer = TArchiveTrailer{};
   FCrcMap.Clear();
@@ -313,8 +332,8 @@ TArchiveEntry TZLBArchive::GetFileEntry(int Index) {
   return FEntries[size_t(Index)];
 }
 
-int TZLBArchive::FindEntry(const AnsiString& Key) {
-  RequireOpen();
+// The lower-cased key that FindEntry compares with the members' keys.
+AnsiString TZLBArchive::LookupKey(const AnsiString& Key) const {
   auto slash = Key.rfind('\\');
   AnsiString dir = slash == AnsiString::npos ? AnsiString() : Key.substr(0, slash + 1);
   AnsiString name = slash == AnsiString::npos ? Key : Key.substr(slash + 1);
@@ -325,7 +344,12 @@ int TZLBArchive::FindEntry(const AnsiString& Key) {
     // Members added without paths are keyed by name alone; so are the lookups.
     dir.clear();
   }
-  AnsiString k = AnsiLowerCase(dir + name);
+  return AnsiLowerCase(dir + name);
+}
+
+int TZLBArchive::FindEntry(const AnsiString& Key) {
+  RequireOpen();
+  AnsiString k = LookupKey(Key);
   auto marker = k.find(PasswordMarker);
   if (marker != AnsiString::npos) {
     EnsureIndex();
@@ -424,10 +448,14 @@ bool TZLBArchive::ReadMember(int Index, TByteSink& Target, bool checkCrc) {
         left -= int64_t(piece);
       }
     } else {
-      int64_t written = InflateFrom(file, e.StoredSize, e.FileSize, CopyPiece, [&](const uint8_t* data, size_t size) {
-        if (checkCrc) crc = UpdateCRC32(crc, data, size);
-        Target.Write(data, size);
-      });
+      if (!FInflateState) FInflateState = std::make_unique<TInflateState>();
+      int64_t written = InflateFrom(
+          file, e.StoredSize, e.FileSize, CopyPiece,
+          [&](const uint8_t* data, size_t size) {
+            if (checkCrc) crc = UpdateCRC32(crc, data, size);
+            Target.Write(data, size);
+          },
+          *FInflateState);
       if (written != e.FileSize) throw EBadData("count");
     }
   } catch (const EArchiveError&) {
@@ -517,10 +545,19 @@ TZLBArchive::TStoreResult TZLBArchive::StoreMember(TArchiveWriter& writer, const
 
 TZLBArchive::TStoreResult TZLBArchive::StoreSource(TArchiveWriter& writer, TFileHandle& src, int64_t size,
                                                    const AnsiString& shownName, TArchiveEntry& entry, bool adding) {
+  return StoreShown(writer, shownName, entry, adding,
+                    [&](TArchiveEntry& e) { writer.StoreFile(src, size, CompressionLevel, e); });
+}
+
+// The member's lines around writing it; a member that would take the archive past
+// its size limit is taken back.
+TZLBArchive::TStoreResult TZLBArchive::StoreShown(TArchiveWriter& writer, const AnsiString& shownName,
+                                                  TArchiveEntry& entry, bool adding,
+                                                  const std::function<void(TArchiveEntry&)>& write) {
   ShowProgress((adding ? "Adding " : "Updating ") + shownName, 0);
   TArchiveWriter::TMark start = writer.Mark();
   try {
-    writer.StoreFile(src, size, CompressionLevel, entry);
+    write(entry);
   } catch (const ESourceReadError&) {
     writer.RewindTo(start);
     return TStoreResult::Unreadable;
@@ -549,7 +586,7 @@ void TZLBArchive::Rewrite(F&& build) {
   auto savedEntries = FEntries;
   TWrittenArchive written;
   try {
-    TArchiveWriter writer(FFileName);
+    TArchiveWriter writer(FFileName, Deflate);
     build(writer);
     ReplaceArchive(writer);
     written = writer.Written();
@@ -586,6 +623,160 @@ bool TZLBArchive::IsCaseTwin(const AnsiString& file, int index) const {
   return GetFileInfo(memberFile, info) && !SameFile(memberFile, full);
 }
 
+// Work handed to the pool ahead of its turn. Each item's turn (its console lines,
+// reports and registry record) comes on this thread in the order the items were
+// queued, and only a bounded number of items and bytes wait for theirs. Small
+// pieces of work go to the pool in batches, so that handing them over costs little.
+class TZLBArchive::TInOrder {
+public:
+  using TWork = std::function<void(TDeflateEngine&)>;
+
+  explicit TInOrder(TDeflatePool& pool)
+      : FPool(pool), FAhead(pool.Threads() > 1 ? size_t(32 * pool.Threads()) : 0) {}
+  TInOrder(const TInOrder&) = delete;
+  TInOrder& operator=(const TInOrder&) = delete;
+
+  // work, when given, runs on the pool before the turn and must not raise.
+  void Push(TWork work, int64_t bytes, std::function<void()> turn) {
+    std::shared_ptr<TBatch> batch;
+    if (work) {
+      if (!FOpen) FOpen = std::make_shared<TBatch>();
+      FOpen->Works.push_back(std::move(work));
+      FOpen->Bytes += bytes;
+      batch = FOpen;
+      if (FOpen->Works.size() >= BatchFiles || FOpen->Bytes >= BatchBytes) SubmitOpen();
+    }
+    FItems.push_back({std::move(batch), bytes, std::move(turn)});
+    FBytes += bytes;
+    while (!FItems.empty() && (FItems.size() > FAhead || FBytes > MaxBytesAhead)) TakeFront();
+  }
+  void Drain() {
+    while (!FItems.empty()) TakeFront();
+  }
+
+private:
+  static constexpr int64_t MaxBytesAhead = 8 << 20;
+  static constexpr size_t BatchFiles = 16;
+  static constexpr int64_t BatchBytes = 128 << 10;
+  struct TBatch {
+    std::vector<TWork> Works;
+    int64_t Bytes = 0;
+    TDeflatePool::TTicket Ticket;
+  };
+  struct TItem {
+    std::shared_ptr<TBatch> Batch;
+    int64_t Bytes = 0;
+    std::function<void()> Turn;
+  };
+  void SubmitOpen() {
+    std::shared_ptr<TBatch> batch = std::move(FOpen);
+    // The job takes the work itself: a job that held its batch would keep itself alive.
+    batch->Ticket = FPool.Submit([works = std::move(batch->Works)](TDeflateEngine& engine) {
+      for (auto& w : works) w(engine);
+    });
+  }
+  void TakeFront() {
+    TItem item = std::move(FItems.front());
+    FItems.pop_front();
+    FBytes -= item.Bytes;
+    if (item.Batch) {
+      if (item.Batch == FOpen) SubmitOpen();
+      FPool.Wait(item.Batch->Ticket);
+    }
+    item.Turn();
+  }
+
+  TDeflatePool& FPool;
+  size_t FAhead;
+  std::deque<TItem> FItems;
+  int64_t FBytes = 0;
+  std::shared_ptr<TBatch> FOpen;
+};
+
+namespace {
+
+// A file read and packed on the pool, waiting for its turn.
+struct TQueuedFile {
+  AnsiString File;  // as listed
+  int64_t Size = 0;
+  TFileCompressionLevel Level = fcDefault;
+  bool Opened = false;
+  bool ReadFailed = false;
+  TPackedFile Packed;
+  std::exception_ptr Error;  // a read error other than a short file, raised in turn
+};
+
+}  // namespace
+
+// A file not in the archive yet: small files are read and packed on the pool, a
+// large one is compressed in blocks when its turn comes.
+void TZLBArchive::QueueNewMember(TArchiveWriter& writer, TInOrder& inOrder, const AnsiString& item,
+                                 TArchiveEntry entry, std::unordered_map<AnsiString, int>& queuedKeys) {
+  TSearchRec info;
+  // Only regular files are ever opened: a FIFO or device would block or never end.
+  bool regular = GetFileInfo(item, info) && info.IsRegular();
+  if (!regular || info.Size > ArchiveSizeLimit) {
+    TStoreResult problem = regular ? TStoreResult::TooLarge : TStoreResult::Unreadable;
+    inOrder.Push(nullptr, 0, [this, problem, item] { ReportStoreProblem(problem, item); });
+    return;
+  }
+  AnsiString key = AnsiLowerCase(entry.Key());
+  ++queuedKeys[key];
+  auto unqueue = [&queuedKeys, key] {
+    if (--queuedKeys[key] == 0) queuedKeys.erase(key);
+  };
+  if (info.Size > writer.BlockSize()) {
+    inOrder.Push(nullptr, 0, [this, &writer, item, entry, unqueue]() mutable {
+      unqueue();
+      TStoreResult r = StoreMember(writer, item, entry, true);
+      if (r == TStoreResult::Stored)
+        AppendEntry(entry);
+      else
+        ReportStoreProblem(r, item);
+    });
+    return;
+  }
+  auto job = std::make_shared<TQueuedFile>();
+  job->File = item;
+  job->Size = info.Size;
+  job->Level = CompressionLevel;
+  auto work = [job](TDeflateEngine& engine) {
+    try {
+      TFileHandle src;
+      try {
+        src = TFileHandle::OpenRead(job->File);
+      } catch (const EInOutError&) {
+        return;
+      }
+      job->Opened = true;
+      PackFile(engine, src, job->Size, job->Level, job->Packed);
+    } catch (const ESourceReadError&) {
+      job->ReadFailed = true;
+    } catch (...) {
+      job->Error = std::current_exception();
+    }
+  };
+  AnsiString shown = NativeToAnsi(AbsolutePath(item));
+  inOrder.Push(std::move(work), info.Size, [this, &writer, job, entry, info, shown, unqueue]() mutable {
+    unqueue();
+    if (job->Error) std::rethrow_exception(job->Error);
+    if (!job->Opened) {
+      ReportStoreProblem(TStoreResult::Unreadable, job->File);
+      return;
+    }
+    TStoreResult r = StoreShown(writer, shown, entry, true, [&](TArchiveEntry& e) {
+      if (job->ReadFailed) throw ESourceReadError("File shrank while reading", 5);
+      writer.WritePacked(job->Packed, job->Level, e);
+    });
+    if (r == TStoreResult::Stored) {
+      entry.Date = FileDate(info);
+      AppendEntry(entry);
+    } else {
+      ReportStoreProblem(r, job->File);
+    }
+  });
+}
+
 void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry) {
   RequireOpen();
   ExpandDirectories(List);
@@ -596,11 +787,21 @@ void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry
       writer.CopyFrom(old.File, 0, FTrailer.RegistryOffset, old.Known);
       CheckOldUnchanged(old);
     }
+    TInOrder inOrder(writer.Pool());
+    // Keys of members queued but not yet in the registry, and how many of each.
+    std::unordered_map<AnsiString, int> queuedKeys;
     for (auto& item : List) {
       if (Trim(item).empty()) continue;
-      int found = FindEntry(KeyOfFile(item));
+      AnsiString fileKey = KeyOfFile(item);
+      if (!queuedKeys.empty()) {
+        // Whether this file is new depends on the members queued before it.
+        AnsiString k = LookupKey(fileKey);
+        if (k.find(PasswordMarker) != AnsiString::npos || queuedKeys.count(k)) inOrder.Drain();
+      }
+      int found = FindEntry(fileKey);
       if (found >= 0 && IsCaseTwin(item, found)) {
-        Note(MsgCaseTwin(NativeToAnsi(AbsolutePath(item))));
+        AnsiString name = NativeToAnsi(AbsolutePath(item));
+        inOrder.Push(nullptr, 0, [this, name] { Note(MsgCaseTwin(name)); });
       } else if (found >= 0) {
         updateNeeded = true;
         continue;
@@ -610,14 +811,11 @@ void TZLBArchive::AddListed(std::vector<AnsiString> List, bool withPasswordEntry
         auto slash = full.rfind('/');
         entry.Name = NativeToAnsi(full.substr(slash + 1)).substr(0, ArchiveStringMax);
         entry.Path = SavePaths ? KeyPathOf(full.substr(0, slash + 1)).substr(0, ArchiveStringMax) : AnsiString();
-        TStoreResult r = StoreMember(writer, item, entry, true);
-        if (r == TStoreResult::Stored)
-          AppendEntry(entry);
-        else
-          ReportStoreProblem(r, item);
+        QueueNewMember(writer, inOrder, item, entry, queuedKeys);
       }
       item.clear();
     }
+    inOrder.Drain();
     if (withPasswordEntry) {
       // The entry is stored as if it were a file beside the archive, made just now.
       static const char contents[] = " \r\n";

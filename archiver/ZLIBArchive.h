@@ -7,12 +7,15 @@
 #pragma once
 
 #include "ArchiveCrcMap.h"
+#include "ArchiveDeflate.h"
 #include "ArchiveFormat.h"
 #include "ArchiveKeyIndex.h"
 #include "FileSystem.h"
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 using TErrorLogEvent = std::function<void(const AnsiString& Msg)>;
@@ -60,6 +63,8 @@ public:
   AnsiString WithoutFiles;          // one key pattern, backslash form
   AnsiString ExtractBehindFoolder;  // backslash form
   AnsiString Password;
+  // How members are compressed: threads and block size (see TDeflateSettings).
+  TDeflateSettings Deflate;
 
   // Events. OnStreamExtracted, OnProgress and OnInfo are offered but never raised.
   TErrorLogEvent OnErrorLogged;
@@ -139,6 +144,12 @@ private:
   TStoreResult StoreMember(TArchiveWriter& writer, const AnsiString& file, TArchiveEntry& entry, bool adding);
   TStoreResult StoreSource(TArchiveWriter& writer, TFileHandle& src, int64_t size, const AnsiString& shownName,
                            TArchiveEntry& entry, bool adding);
+  TStoreResult StoreShown(TArchiveWriter& writer, const AnsiString& shownName, TArchiveEntry& entry, bool adding,
+                          const std::function<void(TArchiveEntry&)>& write);
+  class TInOrder;
+  void QueueNewMember(TArchiveWriter& writer, TInOrder& inOrder, const AnsiString& item, TArchiveEntry entry,
+                      std::unordered_map<AnsiString, int>& queuedKeys);
+  AnsiString LookupKey(const AnsiString& Key) const;
   void AddListed(std::vector<AnsiString> List, bool withPasswordEntry);
   bool IsCaseTwin(const AnsiString& file, int index) const;
   void CheckMemberRanges();
@@ -170,6 +181,8 @@ private:
   // The open archive for reading members, and the folder the last member went to
   // (below which destination, by which stored folders), kept for the next member.
   TFileHandle FReadFile;
+  // The inflater that members are read with, kept from one member to the next.
+  std::unique_ptr<struct TInflateState> FInflateState;
   struct TExtractDir {
     AnsiString Given;  // the destination as the caller named it
     AnsiString Base;

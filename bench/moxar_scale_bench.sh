@@ -4,7 +4,8 @@
 # Usage: bench/moxar_scale_bench.sh [path/to/moxar] [work folder]
 # Environment: SMALL_COUNTS (default "2000 16000"), CURVE_COUNTS (default
 # "10000 30000 100000", empty to skip), MIXED_MB (default 200, 0 to skip).
-# Needs pigz for the two-core reference; it is installed here when missing.
+# Needs pigz for the two-core reference; it is installed here when missing. Each
+# line ends with the load average, since other work on the machine skews wall time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 moxar=$(realpath "${1:-$root/build/archiver/moxar}")
@@ -18,15 +19,20 @@ if ! command -v pigz > /dev/null; then
   if [ "$(id -u)" = 0 ]; then apt-get install -y -qq pigz > /dev/null; else sudo apt-get install -y -qq pigz > /dev/null; fi
 fi
 
-# Seconds taken by a command (its output discarded).
+# Wall-clock and user+sys CPU seconds of a command (its output discarded), as
+# "wall cpu". CPU seconds include the command's children and suffer less from a
+# loaded machine than wall-clock time.
 timed() {
-  local t0 t1
-  t0=$(date +%s.%N)
-  "$@" > /dev/null 2>&1
-  t1=$(date +%s.%N)
-  echo "$t1 - $t0" | bc
+  local f
+  f=$(mktemp)
+  /usr/bin/time -f '%e %U %S' -o "$f" "$@" > /dev/null 2>&1 || true
+  # The last line: time puts a line about a non-zero exit status before it.
+  tail -n 1 "$f" | awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }'
+  rm -f "$f"
 }
-ratio() { echo "scale=2; $1 / $2" | bc; }
+wall() { echo "${1% *}"; }
+cpu() { echo "${1#* }"; }
+ratio() { if [ "$(echo "$2 > 0" | bc)" = 1 ]; then echo "scale=2; $1 / $2" | bc; else echo "-"; fi; }
 
 # count small files of 200 bytes to 4 KiB of varied text, 100 per folder.
 make_small_tree() {
@@ -78,25 +84,30 @@ for top in ("/usr/share/doc", "/usr/include", "/usr/bin", "/usr/lib/x86_64-linux
 PY
 }
 
-# Adds and extracts one tree both ways; prints one line per operation.
+# Adds and extracts one tree both ways; prints one line per operation. moxar adds
+# once on one thread (MOXAR_THREADS=1) and once on the default two.
 compare() {
   local name=$1 tree=$2
   local arc=$work/$name.mox tgz=$work/$name.tgz
   rm -f "$arc" "$tgz"
   sync
-  local t_tar t_pigz t_mox t_untar t_unmox
-  t_tar=$(timed sh -c "cd '$tree' && tar cf - . | gzip -6 > '$tgz'")
-  t_pigz=$(timed sh -c "cd '$tree' && tar cf - . | pigz -6 -p2 > '$tgz.pigz'")
-  t_mox=$(timed sh -c "cd '$tree' && '$moxar' a '$arc' '$tree/*.*'")
+  local tar pigz mox1 mox2 untar unmox
+  tar=$(timed sh -c "cd '$tree' && tar cf - . | gzip -6 > '$tgz'")
+  pigz=$(timed sh -c "cd '$tree' && tar cf - . | pigz -6 -p2 > '$tgz.pigz'")
+  mox1=$(timed sh -c "cd '$tree' && MOXAR_THREADS=1 '$moxar' a '$arc.1' '$tree/*.*'")
+  mox2=$(timed sh -c "cd '$tree' && '$moxar' a '$arc' '$tree/*.*'")
   rm -rf "$work/untar" "$work/unmox"
   mkdir -p "$work/untar" "$work/unmox"
-  t_untar=$(timed tar xzf "$tgz" -C "$work/untar")
-  t_unmox=$(timed "$moxar" x "$arc" "$work/unmox")
+  untar=$(timed tar xzf "$tgz" -C "$work/untar")
+  unmox=$(timed "$moxar" x "$arc" "$work/unmox")
   local files
   files=$(find "$tree" -type f | wc -l)
-  echo "$name ($files files): add moxar ${t_mox}s, tar|gzip -6 ${t_tar}s (x$(ratio "$t_mox" "$t_tar")), tar|pigz -p2 ${t_pigz}s (x$(ratio "$t_mox" "$t_pigz"))"
-  echo "$name ($files files): extract moxar ${t_unmox}s, tar xzf ${t_untar}s (x$(ratio "$t_unmox" "$t_untar"))"
-  rm -rf "$work/untar" "$work/unmox" "$arc" "$tgz" "$tgz.pigz"
+  echo "$name ($files files): add tar|gzip -6 $(wall "$tar")s (cpu $(cpu "$tar")s), tar|pigz -p2 $(wall "$pigz")s (cpu $(cpu "$pigz")s)"
+  echo "$name ($files files): add moxar 1 thread $(wall "$mox1")s (cpu $(cpu "$mox1")s): x$(ratio "$(wall "$mox1")" "$(wall "$tar")") wall, x$(ratio "$(cpu "$mox1")" "$(cpu "$tar")") cpu of tar|gzip"
+  echo "$name ($files files): add moxar 2 threads $(wall "$mox2")s (cpu $(cpu "$mox2")s): x$(ratio "$(wall "$mox2")" "$(wall "$tar")") wall of tar|gzip, x$(ratio "$(wall "$mox2")" "$(wall "$pigz")") of tar|pigz"
+  echo "$name ($files files): extract moxar $(wall "$unmox")s (cpu $(cpu "$unmox")s), tar xzf $(wall "$untar")s (cpu $(cpu "$untar")s): x$(ratio "$(wall "$unmox")" "$(wall "$untar")") wall, x$(ratio "$(cpu "$unmox")" "$(cpu "$untar")") cpu"
+  echo "$name: archive $(stat -c %s "$arc") bytes (one thread: same listing: $(cmp -s <("$moxar" l "$arc") <("$moxar" l "$arc.1") && echo yes || echo no), $(stat -c %s "$arc.1") bytes), tgz $(stat -c %s "$tgz") bytes; load $(cut -d' ' -f1-3 /proc/loadavg)"
+  rm -rf "$work/untar" "$work/unmox" "$arc" "$arc.1" "$tgz" "$tgz.pigz"
 }
 
 for n in $small_counts; do
@@ -116,9 +127,9 @@ fi
 for n in $curve_counts; do
   make_small_tree "$work/curve" "$n"
   rm -f "$work/curve.mox"
-  t_add=$(timed sh -c "cd '$work/curve' && '$moxar' a '$work/curve.mox' '$work/curve/*.*'")
+  add=$(timed sh -c "cd '$work/curve' && '$moxar' a '$work/curve.mox' '$work/curve/*.*'")
   mkdir -p "$work/curveout"
-  t_ext=$(timed "$moxar" x "$work/curve.mox" "$work/curveout")
-  echo "curve $n files: add ${t_add}s ($(echo "scale=1; $t_add * 1000000 / $n" | bc) us/file), extract ${t_ext}s ($(echo "scale=1; $t_ext * 1000000 / $n" | bc) us/file)"
+  ext=$(timed "$moxar" x "$work/curve.mox" "$work/curveout")
+  echo "curve $n files: add $(wall "$add")s, cpu $(cpu "$add")s ($(echo "scale=1; $(cpu "$add") * 1000000 / $n" | bc) us cpu/file), extract $(wall "$ext")s, cpu $(cpu "$ext")s ($(echo "scale=1; $(cpu "$ext") * 1000000 / $n" | bc) us cpu/file); load $(cut -d' ' -f1-3 /proc/loadavg)"
   rm -rf "$work/curve" "$work/curveout" "$work/curve.mox"
 done

@@ -46,11 +46,7 @@ void TExtraFilter::TextOut(double x, double y, TFont* font, TColor backgroundCol
   TTextExtent extent = MeasureText(*font, text);
   item->TextWidth = item->Width = PixelsToMicrons(extent.Width);
   item->TextHeight = item->Height = PixelsToMicrons(extent.Height);
-  switch (alignment) {
-    case eaCenter: item->Left = item->X - item->TextWidth / 2; break;
-    case eaRight: item->Left = item->X - item->TextWidth - 2000; break;
-    default: item->Left = item->X; break;
-  }
+  item->Left = ExportTextLeft(item->X, item->TextWidth, alignment);
   FItems.push_back(std::move(item));
 }
 
@@ -65,7 +61,7 @@ void TExtraFilter::GroupRows() {
   int row = -1;
   int64_t rowTop = 0;
   for (auto& item : FItems) {
-    if (row < 0 || item->Top >= rowTop + 20) {
+    if (row < 0 || ExportStartsNewRow(rowTop, item->Top)) {
       ++row;
       rowTop = item->Top;
     }

@@ -1,11 +1,12 @@
-// The start of the vorda program. For now it offers the command-line
-// evaluator; the windows join later.
+// The start of the vorda program: the command-line evaluator, program runs and
+// the batch rendering of reports; the windows join later.
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <vector>
 
+#include "BatchRun.h"
 #include "CodePage.h"
 #include "ScriptCommands.h"
 #include "prExpr.h"
@@ -13,11 +14,40 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: vorda --eval EXPR [EXPR ...]\n"
-    "       vorda --run PROGRAM.pr [PROCEDURE]\n"
+    "usage: vorda REPORT.rp --pdf OUT.pdf [--set NAME=VALUE ...] [--safe]\n"
+    "       vorda REPORT.rp --export OUT.EXT [--filter NAME] [--set NAME=VALUE ...] [--safe]\n"
+    "       vorda REPORT.rp --print [--printer NAME] [--set NAME=VALUE ...] [--safe]\n"
+    "       vorda --eval EXPR [EXPR ...]\n"
+    "       vorda --run PROGRAM.pr [PROCEDURE] [--set NAME=VALUE ...] [--safe]\n"
     "       vorda --check PROGRAM.pr\n"
     "       vorda --help\n"
     "\n"
+    "  REPORT.rp        render a report pair (REPORT.rp and its program REPORT.pr)\n"
+    "                   without windows: the program's MAIN runs, the report's\n"
+    "                   events and {{ }} templates fire as in a preview, and the\n"
+    "                   pages go to one output:\n"
+    "    --pdf OUT.pdf  the whole pages as printed (shapes, images, charts,\n"
+    "                   barcodes) in a PDF file;\n"
+    "    --export OUT.EXT\n"
+    "                   through the export writer for the extension: pdf, xls,\n"
+    "                   wk1, wq1, rtf, htm, html, bmp, jpg, txt, csv, or qrp (the\n"
+    "                   saved page file); htm, bmp, jpg and \"CSS2 File\" write\n"
+    "                   one file per page, OUT0001.EXT, OUT0002.EXT ...;\n"
+    "    --filter NAME  with --export: the writer by its name instead (such as\n"
+    "                   \"CSS2 File\", \"HTML File\", \"Adobe PDF File\");\n"
+    "    --print        on the report's printer, or --printer NAME.\n"
+    "                   Messages as with --run. Exit code 0 only when the pages\n"
+    "                   were written; a missing or unreadable report, a failing\n"
+    "                   query or a stopped program gives 1, the message on\n"
+    "                   standard error, and no output file.\n"
+    "  --set NAME=VALUE creates the string variable NAME with the value before MAIN\n"
+    "                   runs (repeatable), so one report serves many runs. A name\n"
+    "                   the script does not accept gives exit code 1.\n"
+    "  --safe           for programs from people you do not trust: RUN, CREATEFILE,\n"
+    "                   WRITE, WRITELN, SAVETOFILE, a report's EXPORT and SAVE,\n"
+    "                   loading a packed report, batch moves and SQL that changes\n"
+    "                   data or files are refused with a script error that names\n"
+    "                   them; reading files and the report's data works.\n"
     "  --eval EXPR ...  evaluate each expression of the script language in order,\n"
     "                   sharing one set of variables (X := 1 assigns to a variable\n"
     "                   created with VARADD('X', 'I')). Prints one line per\n"
@@ -68,28 +98,55 @@ int EvaluateAll(const std::vector<const char*>& expressions) {
   return exitCode;
 }
 
+int UsageError(const AnsiString& message) {
+  std::fprintf(stderr, "vorda: %s\n%s", AnsiToUtf8(message).c_str(), Usage);
+  return 2;
+}
+
+// vorda --run PROGRAM.pr [PROCEDURE] with --safe and --set anywhere after --run.
+int RunCommand(const std::vector<AnsiString>& args) {
+  TScriptOptions options;
+  std::vector<AnsiString> positional;
+  AnsiString error;
+  for (size_t i = 0; i < args.size();) {
+    if (TakeScriptOption(args, i, options, error)) {
+      if (!error.empty()) return UsageError(error);
+      continue;
+    }
+    if (args[i].rfind("--", 0) == 0) return UsageError("unknown option " + args[i]);
+    positional.push_back(args[i++]);
+  }
+  if (positional.empty() || positional.size() > 2) return UsageError("--run needs a program file");
+  return RunProgramFile(positional[0], positional.size() == 2 ? positional[1] : AnsiString(), options);
+}
+
 int Main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   LoadFormatSettingsFromLocale();
   std::setlocale(LC_NUMERIC, "C");
+  std::vector<AnsiString> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToAnsi(argv[i]));
   if (argc >= 2 && std::strcmp(argv[1], "--eval") == 0) return EvaluateAll({argv + 2, argv + argc});
-  const bool run = argc >= 2 && std::strcmp(argv[1], "--run") == 0;
+  if (argc >= 2 && std::strcmp(argv[1], "--run") == 0) return RunCommand({args.begin() + 1, args.end()});
   const bool check = argc >= 2 && std::strcmp(argv[1], "--check") == 0;
-  if ((run && (argc < 3 || argc > 4)) || (check && argc != 3)) {
-    std::fprintf(stderr, "vorda: %s needs a program file\n%s", argv[1], Usage);
-    return 2;
-  }
-  if (run) return RunProgramFile(argv[2], argc == 4 ? Utf8ToAnsi(argv[3]) : AnsiString());
+  if (check && argc != 3) return UsageError("--check needs a program file");
   if (check) return CheckProgramFile(argv[2]);
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(Usage, stdout);
     return 0;
   }
-  if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
-    std::fprintf(stderr, "vorda: unknown option %s\n%s", argv[1], Usage);
+  if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) return UsageError("unknown option " + args[0]);
+  if (argc == 2) {
+    std::fputs("vorda: the report windows are not part of this build yet; give an output\n", stderr);
+    std::fputs(Usage, stderr);
     return 2;
   }
-  std::fputs("vorda: the report windows are not part of this build yet\n", stderr);
+  if (argc >= 2) {
+    TBatchOptions options;
+    AnsiString error;
+    if (!ParseBatchOptions(args, options, error)) return UsageError(error);
+    return RunBatch(options);
+  }
   std::fputs(Usage, stderr);
   return 2;
 }

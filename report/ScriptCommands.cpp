@@ -1,5 +1,5 @@
 // The command-line runs of program texts, on the headless editor and the
-// batch dialogs.
+// console's dialogs.
 #include "ScriptCommands.h"
 
 #include <cstdio>
@@ -8,13 +8,12 @@
 #include <memory>
 
 #include "CodePage.h"
-#include "Dialogs.h"
+#include "ExprSupport.h"
 #include "Prog.h"
+#include "SafeMode.h"
+#include "prExpr.h"
 
-namespace {
-
-// Console lines end with a line feed whatever the message's carriage returns.
-void PrintText(std::FILE* stream, const AnsiString& text) {
+void PrintConsoleText(std::FILE* stream, const AnsiString& text) {
   std::string utf8 = AnsiToUtf8(text);
   std::string lines;
   for (size_t i = 0; i < utf8.size(); ++i) {
@@ -30,21 +29,63 @@ void PrintText(std::FILE* stream, const AnsiString& text) {
   std::fflush(stream);
 }
 
-// Messages of the program (SHOWMESSAGE) are its output; everything else is a
-// diagnostic. A question is answered Yes when offered (so the stop question
-// stops the run), else OK.
-class TRunDialogHandler : public TDialogHandler {
-public:
-  TModalResult MessageDlg(const AnsiString& text, TMsgDlgType, TMsgDlgButtons buttons) override {
-    std::fflush(stdout);
-    PrintText(stderr, text);
-    if (buttons.Contains(mbYes)) return mrYes;
-    if (buttons.Contains(mbOK) || buttons.Empty()) return mrOk;
-    return buttons.Contains(mbCancel) ? mrCancel : mrNo;
+TModalResult TConsoleDialogHandler::MessageDlg(const AnsiString& text, TMsgDlgType, TMsgDlgButtons buttons) {
+  std::fflush(stdout);
+  PrintConsoleText(stderr, text);
+  if (buttons.Contains(mbYes)) {
+    if (text.find(ExprMsg::StopQuestion) != AnsiString::npos) FStopAnswered = true;
+    return mrYes;
   }
-  void ShowMessage(const AnsiString& text) override { PrintText(stdout, text); }
-  void Beep() override {}
-};
+  if (buttons.Contains(mbOK) || buttons.Empty()) return mrOk;
+  return buttons.Contains(mbCancel) ? mrCancel : mrNo;
+}
+
+void TConsoleDialogHandler::ShowMessage(const AnsiString& text) { PrintConsoleText(stdout, text); }
+
+bool TakeScriptOption(const std::vector<AnsiString>& args, size_t& index, TScriptOptions& options, AnsiString& error) {
+  if (args[index] == "--safe") {
+    options.Safe = true;
+    ++index;
+    return true;
+  }
+  if (args[index] != "--set") return false;
+  if (index + 1 >= args.size()) {
+    error = "--set needs NAME=VALUE";
+    return true;
+  }
+  const AnsiString& pair = args[index + 1];
+  const size_t equals = pair.find('=');
+  if (equals == AnsiString::npos) {
+    error = "--set needs NAME=VALUE, not " + pair;
+    return true;
+  }
+  options.Variables.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+  index += 2;
+  return true;
+}
+
+bool ApplyScriptOptions(const TScriptOptions& options) {
+  SetSafeMode(options.Safe);
+  for (const auto& [name, value] : options.Variables) {
+    // A dotted name would be read as a component's property, never as the variable.
+    AnsiString problem = name.find('.') != AnsiString::npos ? AnsiString("a variable name has no '.'") : AnsiString();
+    if (problem.empty()) {
+      try {
+        GlobalExprVar().SetVariable(name, value, vkString);
+      } catch (const Exception& error) {
+        problem = error.Message;
+      }
+    }
+    if (!problem.empty()) {
+      std::fflush(stdout);
+      PrintConsoleText(stderr, "vorda: --set " + name + ": " + problem);
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
 
 bool ReadProgramFile(const AnsiString& fileName, AnsiString& text) {
   std::ifstream file(fileName, std::ios::binary);
@@ -62,17 +103,18 @@ bool LoadProgram(TPlainTextEditor& editor) {
     ProgInit(editor);
     return true;
   } catch (const Exception& error) {
-    PrintText(stderr, error.Message);
+    PrintConsoleText(stderr, error.Message);
     return false;
   }
 }
 
 }  // namespace
 
-int RunProgramFile(const AnsiString& fileName, const AnsiString& procedure) {
+int RunProgramFile(const AnsiString& fileName, const AnsiString& procedure, const TScriptOptions& options) {
   AnsiString text;
   if (!ReadProgramFile(fileName, text)) return 2;
-  TDialogHandlerScope dialogs(std::make_unique<TRunDialogHandler>());
+  if (!ApplyScriptOptions(options)) return 1;
+  TDialogHandlerScope dialogs(std::make_unique<TConsoleDialogHandler>());
   UseDialogServiceForScriptErrors();
   TPlainTextEditor editor(text);
   const bool ok = LoadProgram(editor) && RunProcedure(procedure.empty() ? AnsiString("MAIN") : procedure, false);
@@ -83,12 +125,12 @@ int RunProgramFile(const AnsiString& fileName, const AnsiString& procedure) {
 int CheckProgramFile(const AnsiString& fileName) {
   AnsiString text;
   if (!ReadProgramFile(fileName, text)) return 2;
-  TDialogHandlerScope dialogs(std::make_unique<TRunDialogHandler>());
+  TDialogHandlerScope dialogs(std::make_unique<TConsoleDialogHandler>());
   TPlainTextEditor editor(text);
   bool ok = LoadProgram(editor);
   if (ok) {
     ok = CheckProcedure("MAIN");
-    if (!ok) PrintText(stderr, LastScriptError.Text);
+    if (!ok) PrintConsoleText(stderr, LastScriptError.Text);
   }
   ProgFree();
   return ok ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "E_PropsRep.h"
 #include "ExprSupport.h"
 #include "Forms.h"
+#include "SafeMode.h"
 #include "ScriptFiles.h"
 #include "ScriptHost.h"
 
@@ -128,6 +129,7 @@ bool InputEnded() {
 }
 
 bool RunCommand(TFunction& f) {
+  if (SafeModeRefuses("RUN")) return false;
   try {
     const AnsiString command = ParamText(f, 0);
     const bool wait = f.Parameter(1)->ReadBoolean();
@@ -214,12 +216,12 @@ bool Init(TFunction&) {
   ScriptHost().BindReportEvents();
   return true;
 }
-bool CreateFile(TFunction& f) { return ScriptCreateFile(ParamText(f, 0)); }
+bool CreateFile(TFunction& f) { return !SafeModeRefuses("CREATEFILE") && ScriptCreateFile(ParamText(f, 0)); }
 bool OpenFile(TFunction& f) { return ScriptOpenFile(ParamText(f, 0)); }
 bool Eof(TFunction&) { return ScriptEof(); }
 bool Seek(TFunction& f) { return ScriptSeek(ParamInt(f, 0)); }
-bool Write(TFunction& f) { return ScriptWrite(ParamText(f, 0)); }
-bool WriteLn(TFunction& f) { return ScriptWrite(ParamText(f, 0) + "\r\n"); }
+bool Write(TFunction& f) { return !SafeModeRefuses("WRITE") && ScriptWrite(ParamText(f, 0)); }
+bool WriteLn(TFunction& f) { return !SafeModeRefuses("WRITELN") && ScriptWrite(ParamText(f, 0) + "\r\n"); }
 bool CloseFile(TFunction&) { return ScriptCloseFile(); }
 bool InputClear(TFunction&) {
   ScriptHost().InputClear();

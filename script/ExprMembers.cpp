@@ -9,7 +9,9 @@
 #include "Dialogs.h"
 #include "ExprMembersInternal.h"
 #include "ExprSupport.h"
+#include "SafeMode.h"
 #include "Graphics.h"
+#include "SqliteConnection.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -66,7 +68,9 @@ TStrings* ListOf(TObject* object) {
   return nullptr;
 }
 
-// Group 5: the lines of a string list or the items of a drop-down list.
+}  // namespace
+
+// Group 5 (and the lines of a rich text): the lines of a string list or the items of a drop-down list.
 IValuePtr ListMember(TStrings& list, const TMemberCall& call) {
   switch (call.Code) {
     case mcClear: list.Clear(); return MemberBoolean(true);
@@ -97,6 +101,8 @@ IValuePtr ListMember(TStrings& list, const TMemberCall& call) {
   }
 }
 
+namespace {
+
 // Group 7: a picture loads or saves its file.
 IValuePtr PictureMember(TPicture& picture, const TMemberCall& call) {
   if (call.Code != mcLoadFromFile && call.Code != mcSaveToFile) return nullptr;
@@ -106,7 +112,24 @@ IValuePtr PictureMember(TPicture& picture, const TMemberCall& call) {
   return MemberBoolean(true);
 }
 
+// Members that write files (SAVETOFILE on any object, a report's EXPORT and
+// SAVE), execute a batch move into tables, or open a packed report (which
+// starts the archiver and unpacks files).
+bool WritesFilesOrStartsProcesses(TObject* object, const TMemberCall& call) {
+  switch (call.Code) {
+    case MemberCodeOf("SAVETOFILE"): return true;
+    case MemberCodeOf("EXECUTE"): return dynamic_cast<TBatchMove*>(object) != nullptr;
+    case MemberCodeOf("EXPORT"):
+    case MemberCodeOf("SAVE"): return object->ClassName() == "TQuickRep";
+    case MemberCodeOf("LOAD"):
+      return object->ClassName() == "TQuickRep" && call.ParameterCount() > 0 &&
+             LowerCase(ExtractFileExt(Trim(call.Text(0)))) == ".rpd";
+    default: return false;
+  }
+}
+
 IValuePtr RunGroups(TObject* object, const TMemberCall& call) {
+  if (SafeMode() && WritesFilesOrStartsProcesses(object, call) && SafeModeRefuses(call.Identifier)) return nullptr;
   bool matched = false;
   if (IValuePtr result = AnyObjectMember(object, call, matched); matched) return result;
   if (IValuePtr result = DataSetMember(object, call)) return result;
@@ -150,10 +173,21 @@ void RegisterMemberHandler(const AnsiString& className, TMemberHandler handler) 
 
 IValuePtr RunMember(TObject* object, const TMemberCall& call) {
   if (!object) return MemberBoolean(false);
+  AnsiString refusedSql;
   try {
     if (IValuePtr result = RunGroups(object, call)) return result;
+  } catch (const EDatabaseError& error) {
+    // SQL refused in safe mode is a refusal like the others, not a quiet FALSE.
+    if (SafeMode() && error.Message == SqlWriteRefused) refusedSql = call.Identifier + ": " + error.Message;
   } catch (const std::exception&) {
     // A failing member operation gives FALSE; its message, if any, was reported.
+  }
+  if (!refusedSql.empty()) {
+    try {
+      ReportScriptError(refusedSql);
+    } catch (const std::exception&) {
+      // Outside a running program the member simply gives FALSE.
+    }
   }
   return MemberBoolean(false);
 }

@@ -3,6 +3,8 @@
 
 #include "ExprMembers.h"
 
+class TStrings;
+
 // The codes the member groups act on, taken from the keyword table.
 inline constexpr int mcClear = MemberCodeOf("CLEAR");
 inline constexpr int mcCommaText = MemberCodeOf("COMMATEXT");
@@ -62,6 +64,9 @@ IValuePtr MemberString(const AnsiString& text);
 IValuePtr MemberInteger(int64_t value);
 IValuePtr MemberFloat(double value);
 IValuePtr MemberBoolean(bool value);
+
+// The list members on the lines of a list; nullptr when the member is none of them.
+IValuePtr ListMember(TStrings& list, const TMemberCall& call);
 
 // Group of the datasets of the exact classes TDataSet, TQuery and TTable;
 // nullptr when the object is none of them or the member is no dataset member.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExprSupport.h"
+#include "SafeMode.h"
 #include "ScriptFiles.h"
 
 namespace {
@@ -89,7 +90,8 @@ bool ScriptCreateFile(const AnsiString& name) {
 
 bool ScriptOpenFile(const AnsiString& name) {
   ScriptFile().reset();
-  ScriptFile().reset(OpenFileStream(name, "r+b"));
+  // In safe mode the file is opened for reading only; WRITE is refused anyway.
+  ScriptFile().reset(OpenFileStream(name, SafeMode() ? "rb" : "r+b"));
   return ScriptFile() != nullptr;
 }
 

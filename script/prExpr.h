@@ -328,6 +328,10 @@ using TIdentifierResolver = IValuePtr (*)(void* context, const AnsiString& ident
 // character that does not belong to it. Nullptr after an error that returned.
 IValuePtr ParseExpression(const char*& cursor, TIdentifierResolver resolver, void* context);
 
+// A label's or memo's text template: the expression between the two delimiters.
+inline constexpr const char* TemplateOpen = "{{";
+inline constexpr const char* TemplateClose = "}}";
+
 // Parses a whole statement text (assignment marker, backquotes, the SETC and
 // ADDTOC rules, assignments as MODIFY) against the global variable store.
 IValuePtr ParseScriptText(const AnsiString& text);

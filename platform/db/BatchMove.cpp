@@ -1,6 +1,5 @@
 // Batch moves between datasets and tables in their five modes, each move one
 // transaction that a failure takes back.
-#include <sqlite3.h>
 #include <map>
 
 #include "DBTables.h"
@@ -37,7 +36,7 @@ AnsiString Names(const std::vector<const TMapping*>& cols) {
 // The prepared statements of one move; values are bound per source row.
 class TMoveStatements {
 public:
-  TMoveStatements(TSqliteConnection& conn, const AnsiString& ref, const std::vector<TMapping>& map) {
+  TMoveStatements(TDbConnection& conn, const AnsiString& ref, const std::vector<TMapping>& map) {
     for (const TMapping& m : map) {
       if (!m.Source) continue;
       FAll.push_back(&m);
@@ -63,7 +62,7 @@ public:
   bool Delete() { return Run(*FDelete, FKeys, {}); }
 
 private:
-  bool Run(TSqliteStatement& st, const std::vector<const TMapping*>& first, const std::vector<const TMapping*>& then) {
+  bool Run(TDbStatement& st, const std::vector<const TMapping*>& first, const std::vector<const TMapping*>& then) {
     st.Reset();
     int n = 1;
     for (const TMapping* m : first) st.Bind(n++, FValues[m]);
@@ -73,11 +72,9 @@ private:
     return changed;
   }
   std::vector<const TMapping*> FAll, FKeys, FOthers, FUpdateSets;
-  std::unique_ptr<TSqliteStatement> FInsert, FUpdate, FDelete;
+  std::unique_ptr<TDbStatement> FInsert, FUpdate, FDelete;
   std::map<const TMapping*, TCell> FValues;
 };
-
-bool IsKeyViolation(sqlite3* db) { return sqlite3_errcode(db) == SQLITE_CONSTRAINT; }
 
 }  // namespace
 
@@ -141,7 +138,7 @@ void TBatchMove::Execute() {
     if (key && !map.back().Source) throw EDatabaseError(Format(DbMsg::FieldNotFound, {d.Name}));
   }
   TDatabase* db = dest.OpenTableDb();
-  TSqliteConnection& conn = db->Connection();
+  TDbConnection& conn = db->Connection();
   TMoveStatements st(conn, dest.TableRef(), map);
   bool ownTransaction = !db->InTransaction();
   if (ownTransaction) db->StartTransaction();
@@ -153,10 +150,14 @@ void TBatchMove::Execute() {
     } catch (const std::exception&) {
     }
   });
+  // A failed statement spoils a server's whole transaction: when key
+  // violations are only counted, each row gets a savepoint to return to.
+  const bool rowSavepoints = !FAbortOnKeyViol;
   FSource->First();
   for (int taken = 0; !FSource->Eof() && (FRecordCount <= 0 || taken < FRecordCount); ++taken) {
     st.ReadSource();
     try {
+      if (rowSavepoints) db->Execute("SAVEPOINT batch_row");
       bool moved = false;
       switch (FMode) {
         case batAppend: case batCopy: moved = st.Insert(); break;
@@ -165,8 +166,10 @@ void TBatchMove::Execute() {
         case batDelete: moved = st.Delete(); break;
       }
       if (moved) ++FMovedCount;
+      if (rowSavepoints) db->Execute("RELEASE SAVEPOINT batch_row");
     } catch (const EDatabaseError&) {
-      if (FAbortOnKeyViol || !IsKeyViolation(conn.Handle())) throw;
+      if (FAbortOnKeyViol || !conn.LastErrorWasKeyViolation()) throw;
+      db->Execute("ROLLBACK TO SAVEPOINT batch_row; RELEASE SAVEPOINT batch_row");
       ++FKeyViolCount;
     }
     FSource->Next();

@@ -1,7 +1,5 @@
 // Datasets on a database: queries and tables on a session's databases, their
 // cursors, parameters, index definitions and row writing.
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "DBTables.h"
@@ -111,7 +109,7 @@ void TDBDataSet::DatabaseGone() {
   DropState();
 }
 
-void TDBDataSet::BindParams(TSqliteStatement& st, const TParams* params) {
+void TDBDataSet::BindParams(TDbStatement& st, const TParams* params) {
   for (int i = 1; i <= st.ParamCount(); ++i) {
     AnsiString name = st.ParamName(i);
     TParam* p = params ? params->FindParam(name) : nullptr;
@@ -120,7 +118,7 @@ void TDBDataSet::BindParams(TSqliteStatement& st, const TParams* params) {
   }
 }
 
-void TDBDataSet::DescribeStatement(TSqliteStatement& st, bool haveRow, std::vector<TFieldDef>& defs) const {
+void TDBDataSet::DescribeStatement(TDbStatement& st, bool haveRow, std::vector<TFieldDef>& defs) const {
   defs.clear();
   int n = st.ColumnCount() - FHiddenColumns;
   TCell first;
@@ -140,7 +138,7 @@ void TDBDataSet::DescribeStatement(TSqliteStatement& st, bool haveRow, std::vect
 
 void TDBDataSet::OpenStatement(const AnsiString& sql, const TParams* params) {
   FStatement = FDatabase->Connection().Prepare(sql);
-  if (!FStatement->Handle() || FStatement->ColumnCount() == 0) {
+  if (FStatement->IsEmpty() || FStatement->ColumnCount() == 0) {
     FStatement.reset();
     throw EDatabaseError(DbMsg::NoResultSet);
   }
@@ -176,7 +174,7 @@ void TDBDataSet::RestartCursor() {
 }
 
 int64_t TDBDataSet::CountRows() {
-  auto st = FDatabase->Connection().Prepare("select count(*) from (" + WithoutTrailingSemicolons(FCursorSql) + ")");
+  auto st = FDatabase->Connection().Prepare("select count(*) from (" + WithoutTrailingSemicolons(FCursorSql) + ") as counted");
   BindParams(*st, FCursorParams);
   st->Step();
   TCell c;
@@ -214,7 +212,7 @@ void TQuery::OpenCursor() {
 void TQuery::InitFieldDefs() {
   TDbScope db(*this);
   auto st = Database()->Connection().Prepare(FSQL->Text());
-  if (!st->Handle() || st->ColumnCount() == 0) throw EDatabaseError(DbMsg::NoResultSet);
+  if (st->IsEmpty() || st->ColumnCount() == 0) throw EDatabaseError(DbMsg::NoResultSet);
   // Unset parameters are null here: only the columns are wanted.
   for (int i = 1; i <= st->ParamCount(); ++i) {
     TParam* p = FParams.FindParam(st->ParamName(i));
@@ -228,13 +226,14 @@ void TQuery::InitFieldDefs() {
 
 void TQuery::Prepare() {
   TDbScope db(*this);
-  Database()->Connection().Prepare(FSQL->Text());
+  // Describing the columns makes a server engine check the statement too.
+  Database()->Connection().Prepare(FSQL->Text())->ColumnCount();
   FPrepared = true;
 }
 
 void TQuery::ExecSQL() {
   TDbScope db(*this);
-  FRowsAffected = Database()->Connection().Execute(FSQL->Text(), [this](TSqliteStatement& st) {
+  FRowsAffected = Database()->Connection().Execute(FSQL->Text(), [this](TDbStatement& st) {
     BindParams(st, &FParams);
   });
 }
@@ -253,39 +252,11 @@ void TIndexDefs::Add(const AnsiString& name, const AnsiString& fields, TIndexOpt
 
 void TIndexDefs::Update() {
   FItems.clear();
-  TSqliteConnection& conn = FTable->OpenTableDb()->Connection();
-  AnsiString key = conn.BareTableName(FTable->TableName());
-  AnsiString prefix = conn.PragmaPrefix(FTable->TableName());
-  std::vector<std::pair<int64_t, AnsiString>> pk;
-  auto info = conn.Prepare("pragma " + prefix + "table_info(" + QuoteIdent(key) + ")");
-  TRecord row;
-  while (info->Step()) {
-    info->ReadRow(row);
-    if (row[5].Int > 0) pk.emplace_back(row[5].Int, row[1].Bytes);
-  }
-  std::sort(pk.begin(), pk.end());
-  if (!pk.empty()) {
-    std::vector<AnsiString> names;
-    for (const auto& p : pk) names.push_back(p.second);
-    AnsiString fields;
-    for (const AnsiString& n : names) fields += (fields.empty() ? "" : ";") + n;
-    Add("", fields, TIndexOptions{ixPrimary, ixUnique});
-  }
-  auto list = conn.Prepare("pragma " + prefix + "index_list(" + QuoteIdent(key) + ")");
-  while (list->Step()) {
-    list->ReadRow(row);
-    if (row.size() > 3 && row[3].Bytes == "pk") continue;
-    AnsiString name = row[1].Bytes;
+  for (const TDbIndexInfo& ix : FTable->OpenTableDb()->Connection().Indexes(FTable->TableName())) {
     TIndexOptions options;
-    if (row[2].Int) options << ixUnique;
-    auto cols = conn.Prepare("pragma " + prefix + "index_info(" + QuoteIdent(name) + ")");
-    AnsiString fields;
-    TRecord c;
-    while (cols->Step()) {
-      cols->ReadRow(c);
-      fields += (fields.empty() ? "" : ";") + c[2].Bytes;
-    }
-    Add(name, fields, options);
+    if (ix.Primary) options << ixPrimary;
+    if (ix.Unique) options << ixUnique;
+    Add(ix.Name, ix.Fields, options);
   }
 }
 
@@ -349,19 +320,22 @@ std::vector<AnsiString> TTable::KeyFields() {
 
 AnsiString TTable::OrderClause() {
   std::vector<AnsiString> keys = KeyFields();
-  return keys.empty() ? AnsiString(" order by rowid") : " order by " + JoinQuoted(keys);
+  return keys.empty() ? " order by " + OpenTableDb()->Connection().RowIdColumn() : " order by " + JoinQuoted(keys);
+}
+
+AnsiString TTable::SelectWithRowId() {
+  TDbConnection& conn = OpenTableDb()->Connection();
+  return "select *, " + conn.RowIdColumn() + " from " + conn.TableRef(TableKey());
 }
 
 void TTable::OpenCursor() {
   TDbScope db(*this);
-  TSqliteConnection& conn = Database()->Connection();
-  AnsiString ref = conn.TableRef(TableKey());
-  OpenStatement("select *, rowid from " + ref + OrderClause(), nullptr);
+  OpenStatement(SelectWithRowId() + OrderClause(), nullptr);
   db.Keep();
 }
 
 void TTable::InitFieldDefs() {
-  auto st = OpenTableDb()->Connection().Prepare("select *, rowid from " + TableRef());
+  auto st = OpenTableDb()->Connection().Prepare(SelectWithRowId());
   std::vector<TFieldDef> defs;
   DescribeStatement(*st, false, defs);
   FieldDefs().Assign(std::move(defs));
@@ -371,11 +345,11 @@ bool TTable::Exists() { return OpenTableDb()->Connection().TableExists(TableKey(
 
 void TTable::CreateTable() {
   CheckInactive();
-  TSqliteConnection& conn = OpenTableDb()->Connection();
+  TDbConnection& conn = OpenTableDb()->Connection();
   AnsiString columns;
   for (const TFieldDef& d : FieldDefs().List()) {
     columns += (columns.empty() ? "" : ", ") + QuoteIdent(d.Name);
-    AnsiString type = DeclaredTypeOf(d.DataType, d.Size);
+    AnsiString type = conn.DeclaredType(d.DataType, d.Size);
     if (!type.empty()) columns += " " + type;
     if (d.Required) columns += " NOT NULL";
   }
@@ -402,9 +376,10 @@ void TTable::DeleteTable() {
   OpenTableDb()->Connection().DropTable(TableKey());
 }
 
-void TTable::ReadBack(int64_t rowid, TRecord& rec) {
-  auto st = Database()->Connection().Prepare("select *, rowid from " + TableRef() + " where rowid = ?1");
-  st->Bind(1, TCell::OfInt(rowid));
+void TTable::ReadBack(const TCell& rowid, TRecord& rec) {
+  TDbConnection& conn = Database()->Connection();
+  auto st = conn.Prepare(SelectWithRowId() + " where " + conn.RowIdColumn() + " = ?1");
+  st->Bind(1, rowid);
   if (st->Step()) st->ReadRow(rec);
 }
 
@@ -424,28 +399,36 @@ void TTable::InsertRecord(TRecord& rec) {
     for (size_t i = 0; i < names.size(); ++i) marks += (i ? ", ?" : "?") + IntToStr(int64_t(i + 1));
     sql += " (" + JoinQuoted(names) + ") VALUES (" + marks + ")";
   }
-  TSqliteConnection& conn = Database()->Connection();
-  auto st = conn.Prepare(sql);
+  ReadBack(WriteRow(sql, values), rec);
+}
+
+TCell TTable::WriteRow(const AnsiString& sql, const std::vector<const TCell*>& values) {
+  TDbConnection& conn = Database()->Connection();
+  auto st = conn.Prepare(sql + " RETURNING " + conn.RowIdColumn());
   for (size_t i = 0; i < values.size(); ++i) st->Bind(int(i + 1), *values[i]);
-  st->ExecuteAll();
-  ReadBack(sqlite3_last_insert_rowid(conn.Handle()), rec);
+  TCell id;
+  if (st->Step()) st->ReadCell(0, id);
+  while (st->Step()) {
+  }
+  return id;
 }
 
 void TTable::UpdateRecord(const TRecord& old, TRecord& rec) {
   AnsiString sets;
   for (int i = 0; i < FieldCount(); ++i)
     sets += (i ? ", " : "") + QuoteIdent(Fields()[i]->FieldName()) + " = ?" + IntToStr(i + 1);
-  int64_t rowid = old.back().Int;
-  auto st = Database()->Connection().Prepare("UPDATE " + TableRef() + " SET " + sets + " WHERE rowid = ?" +
-                                             IntToStr(FieldCount() + 1));
-  for (int i = 0; i < FieldCount(); ++i) st->Bind(i + 1, rec[size_t(i)]);
-  st->Bind(FieldCount() + 1, TCell::OfInt(rowid));
-  st->ExecuteAll();
-  ReadBack(rowid, rec);
+  std::vector<const TCell*> values;
+  for (int i = 0; i < FieldCount(); ++i) values.push_back(&rec[size_t(i)]);
+  values.push_back(&old.back());
+  // An engine may give the changed row a new id; the row is read back by that.
+  TCell id = WriteRow("UPDATE " + TableRef() + " SET " + sets + " WHERE " + Database()->Connection().RowIdColumn() +
+                      " = ?" + IntToStr(FieldCount() + 1), values);
+  ReadBack(id.Kind == TCell::Null ? old.back() : id, rec);
 }
 
 void TTable::DeleteRecord(const TRecord& rec) {
-  auto st = Database()->Connection().Prepare("DELETE FROM " + TableRef() + " WHERE rowid = ?1");
-  st->Bind(1, TCell::OfInt(rec.back().Int));
+  TDbConnection& conn = Database()->Connection();
+  auto st = conn.Prepare("DELETE FROM " + TableRef() + " WHERE " + conn.RowIdColumn() + " = ?1");
+  st->Bind(1, rec.back());
   st->ExecuteAll();
 }

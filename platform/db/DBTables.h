@@ -1,10 +1,10 @@
-// Sessions, aliases, databases, queries, tables and batch moves on SQLite.
+// Sessions, aliases, databases, queries, tables and batch moves.
 //
 // Drivers: "STANDARD" (also "PARADOX", the default) is a directory in which
 // each table is the SQLite file NAME.db holding the one table NAME, and a
 // statement sees every table of the directory by its name; "SQLITE" is one
-// database file with any number of tables. Statements are SQLite's SQL with
-// ":NAME" parameters.
+// database file with any number of tables; "POSTGRESQL" is a database on a
+// PostgreSQL server. Statements are the engine's SQL with ":NAME" parameters.
 //
 // Aliases: persistent aliases live in the settings store under
 // "software\Vorda\Aliases\<alias>" (value "DRIVER" and one value per
@@ -136,7 +136,7 @@ public:
   void SetConnected(bool v);
   void Open() { SetConnected(true); }
   void Close() { SetConnected(false); }
-  // SQLite asks for no login; the setting is kept for the report files.
+  // No login dialog is shown; the setting is kept for the report files.
   bool LoginPrompt() const { return FLoginPrompt; }
   void SetLoginPrompt(bool v) { FLoginPrompt = v; }
   bool KeepConnection() const { return FKeepConnection; }
@@ -144,10 +144,10 @@ public:
   bool Temporary() const { return FTemporary; }
 
   TSession& DBSession() const { return SessionByName(FSessionName); }
-  // "STANDARD" or "SQLITE" once connected.
+  // "STANDARD", "SQLITE" or "POSTGRESQL" once connected.
   AnsiString ResolvedDriver() const;
-  TSqliteConnection& Connection() const;
-  std::shared_ptr<TSqliteConnection> SharedConnection() const { return FConnection; }
+  TDbConnection& Connection() const;
+  std::shared_ptr<TDbConnection> SharedConnection() const { return FConnection; }
   void GetTableNames(TStrings& list, bool systemTables);
   // Runs SQL (several statements allowed); answers the changed rows.
   int64_t Execute(const AnsiString& sql);
@@ -181,7 +181,7 @@ private:
   // database whose close is still under way.
   bool FClosingDataSets = false;
   TSession* FSession = nullptr;
-  std::shared_ptr<TSqliteConnection> FConnection;
+  std::shared_ptr<TDbConnection> FConnection;
   std::vector<TDBDataSet*> FDataSets;
 };
 
@@ -228,10 +228,10 @@ protected:
   // Opens FStatement on sql with params; the first row is read ahead so
   // that expression columns get their types.
   void OpenStatement(const AnsiString& sql, const TParams* params);
-  void DescribeStatement(TSqliteStatement& st, bool haveRow, std::vector<TFieldDef>& defs) const;
-  static void BindParams(TSqliteStatement& st, const TParams* params);
+  void DescribeStatement(TDbStatement& st, bool haveRow, std::vector<TFieldDef>& defs) const;
+  static void BindParams(TDbStatement& st, const TParams* params);
 
-  std::unique_ptr<TSqliteStatement> FStatement;
+  std::unique_ptr<TDbStatement> FStatement;
   AnsiString FCursorSql;
   const TParams* FCursorParams = nullptr;
 
@@ -358,7 +358,12 @@ protected:
 private:
   AnsiString OrderClause();
   AnsiString TableKey() const;
-  void ReadBack(int64_t rowid, TRecord& rec);
+  // "select *, <row id> from <table>".
+  AnsiString SelectWithRowId();
+  void ReadBack(const TCell& rowid, TRecord& rec);
+  // Runs an INSERT or UPDATE of one row bound to ?1 .. ?n; answers the id
+  // of the row written.
+  TCell WriteRow(const AnsiString& sql, const std::vector<const TCell*>& values);
   AnsiString FTableName, FIndexName, FIndexFieldNames;
   bool FReadOnly = false;
   TIndexDefs FIndexDefs;

@@ -38,7 +38,7 @@ constexpr TTypeName DeclaredNames[] = {
     {"CURRENCY", ftCurrency, 0},  {"NUMERIC", ftBCD, 0},        {"DECIMAL", ftBCD, 0},
     {"BCD", ftBCD, 0},            {"DATE", ftDate, 0},          {"TIME", ftTime, 0},
     {"DATETIME", ftDateTime, 0},  {"TIMESTAMP", ftDateTime, 0}, {"BLOB", ftBlob, 0},
-    {"BINARY", ftBlob, 0},        {"GRAPHIC", ftGraphic, 0},    {"IMAGE", ftGraphic, 0},
+    {"BINARY", ftBlob, 0},        {"BYTEA", ftBlob, 0},        {"GRAPHIC", ftGraphic, 0},    {"IMAGE", ftGraphic, 0},
     {"BYTES", ftBytes, 1},        {"VARBYTES", ftVarBytes, 1},  {"VARBINARY", ftVarBytes, 1},
     {"TEXT", ftMemo, 0},          {"MEMO", ftMemo, 0},          {"CLOB", ftMemo, 0},
     {"FMTMEMO", ftFmtMemo, 0},    {"GUID", ftGuid, 38},         {"UUID", ftGuid, 38},

@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <map>
 
-#include <sqlite3.h>
-
 #include "DBTables.h"
 #include "FileSystem.h"
+#include "PgConnection.h"
 #include "ScopeGuard.h"
 #include "Settings.h"
 
@@ -19,6 +18,7 @@ namespace {
 constexpr const char* DefaultSessionName = "Default";
 constexpr const char* StandardDriver = "STANDARD";
 constexpr const char* SqliteDriver = "SQLITE";
+constexpr const char* PostgresDriver = "POSTGRESQL";
 constexpr const char* DriverValue = "DRIVER";
 
 std::vector<TSession*>& AllSessions() {
@@ -33,6 +33,7 @@ bool IsStandardDriver(const AnsiString& driver) {
 AnsiString CanonicalDriver(const AnsiString& driver) {
   if (IsStandardDriver(driver)) return StandardDriver;
   if (SameText(driver, SqliteDriver)) return SqliteDriver;
+  if (SameText(driver, PostgresDriver)) return PostgresDriver;
   throw EDatabaseError("Unknown driver: " + driver);
 }
 
@@ -241,7 +242,7 @@ AnsiString TSession::GetAliasDriverName(const AnsiString& name) const {
   return CanonicalDriver(a.Driver);
 }
 
-void TSession::GetDriverNames(TStrings& list) const { FillList(list, {StandardDriver, SqliteDriver}); }
+void TSession::GetDriverNames(TStrings& list) const { FillList(list, {PostgresDriver, SqliteDriver, StandardDriver}); }
 
 void TSession::GetDatabaseNames(TStrings& list) const {
   TStringList aliases;
@@ -407,7 +408,13 @@ void TDatabase::Connect() {
     std::erase_if(def.Params, [&](const auto& p) { return SameText(p.first, name); });
     def.Params.emplace_back(name, FParams->ValueFromIndex(i));
   }
-  bool standard = CanonicalDriver(def.Driver) == StandardDriver;
+  AnsiString driver = CanonicalDriver(def.Driver);
+  if (driver == PostgresDriver) {
+    // A server connection is the database's own: its transactions are too.
+    FConnection = TPgConnection::Open(def.Params);
+    return;
+  }
+  bool standard = driver == StandardDriver;
   AnsiString location = standard ? def.Param("PATH") : def.Param("DATABASE NAME");
   if (location.empty()) location = def.Param("PATH");
   if (location.empty()) throw EDatabaseError("No PATH given for database " + FDatabaseName);
@@ -416,10 +423,10 @@ void TDatabase::Connect() {
 
 AnsiString TDatabase::ResolvedDriver() const {
   if (!FConnection) return "";
-  return FConnection->Kind() == TDriverKind::Standard ? StandardDriver : SqliteDriver;
+  return FConnection->DriverName();
 }
 
-TSqliteConnection& TDatabase::Connection() const {
+TDbConnection& TDatabase::Connection() const {
   if (!FConnection) throw EDatabaseError("Database " + FDatabaseName + " is not connected");
   return *FConnection;
 }
@@ -438,7 +445,7 @@ void TDatabase::StartTransaction() { Execute("BEGIN"); }
 void TDatabase::Commit() { Execute("COMMIT"); }
 void TDatabase::Rollback() { Execute("ROLLBACK"); }
 
-bool TDatabase::InTransaction() const { return FConnection && !sqlite3_get_autocommit(FConnection->Handle()); }
+bool TDatabase::InTransaction() const { return FConnection && FConnection->InTransaction(); }
 
 void TDatabase::CloseDataSets() {
   const bool outer = !FClosingDataSets;

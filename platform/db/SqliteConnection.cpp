@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -87,6 +88,11 @@ AnsiString DbTextToAnsi(const char* utf8, size_t length) {
   return Utf8ToAnsi(std::string(utf8, length));
 }
 
+void DbTextAssign(const char* utf8, size_t length, std::string& out) {
+  if (IsAscii(utf8, length)) out.assign(utf8, length);
+  else out = Utf8ToAnsi(std::string(utf8, length));
+}
+
 std::string AnsiToDbText(const AnsiString& ansi) {
   if (IsAscii(ansi.data(), ansi.size())) return ansi;
   return AnsiToUtf8(ansi);
@@ -155,9 +161,7 @@ void TSqliteStatement::ReadCell(int index, TCell& cell) const {
     case SQLITE_TEXT: {
       cell.Kind = TCell::Text;
       const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-      size_t n = size_t(sqlite3_value_bytes(v));
-      if (IsAscii(p, n)) cell.Bytes.assign(p, n);
-      else cell.Bytes = Utf8ToAnsi(std::string(p, n));
+      DbTextAssign(p, size_t(sqlite3_value_bytes(v)), cell.Bytes);
       break;
     }
     case SQLITE_BLOB: {
@@ -211,8 +215,29 @@ int64_t TSqliteStatement::ExecuteAll() {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+std::atomic<bool> WritesRefused{false};
+}  // namespace
+
+void SetSqlWritesRefused(bool refused) { WritesRefused = refused; }
+bool SqlWritesRefused() { return WritesRefused; }
+
+void TSqliteConnection::CheckWritesAllowed() {
+  if (WritesRefused) throw EDatabaseError(SqlWriteRefused);
+}
+
+// An ATTACH written in a statement could create any file; only the
+// connection's own attaching of existing table files passes in safe mode.
+int TSqliteConnection::Authorize(void* connection, int action, const char*, const char*, const char*, const char*) {
+  if (action == SQLITE_ATTACH && WritesRefused && !static_cast<TSqliteConnection*>(connection)->FOwnAttach)
+    return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
 TSqliteConnection::TSqliteConnection(sqlite3* db, TDriverKind kind, AnsiString location)
-    : FDb(db), FKind(kind), FLocation(std::move(location)) {}
+    : FDb(db), FKind(kind), FLocation(std::move(location)) {
+  sqlite3_set_authorizer(FDb, &TSqliteConnection::Authorize, this);
+}
 
 TSqliteConnection::~TSqliteConnection() { sqlite3_close_v2(FDb); }
 
@@ -261,7 +286,10 @@ bool TSqliteConnection::Attach(const AnsiString& schema, const AnsiString& file)
   if (FAttached.count(key)) return true;
   if (FAttached.size() >= 10 && !MakeRoomForAttach()) return false;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(FDb, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr) != SQLITE_OK) RaiseSqliteError(FDb);
+  FOwnAttach = true;
+  const int rc = sqlite3_prepare_v2(FDb, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
+  FOwnAttach = false;
+  if (rc != SQLITE_OK) RaiseSqliteError(FDb);
   TSqliteStatement attach(FDb, st);
   attach.Bind(1, TCell::OfText(file));
   attach.Bind(2, TCell::OfText(schema));
@@ -321,12 +349,19 @@ AnsiString TSqliteConnection::PrepareNewTable(const AnsiString& table) {
   if (FKind != TDriverKind::Standard) return QuoteIdent(table);
   AnsiString name = StandardTableName(table);
   AnsiString file = FindTableFile(name);
-  if (file.empty()) file = FLocation + name + ".db";
+  if (file.empty()) {
+    CheckWritesAllowed();
+    file = FLocation + name + ".db";
+  }
   AttachTable(name, file);
   return QuoteIdent(name) + "." + QuoteIdent(name);
 }
 
-std::unique_ptr<TSqliteStatement> TSqliteConnection::Prepare(const AnsiString& sql, AnsiString* tail) {
+std::unique_ptr<TDbStatement> TSqliteConnection::Prepare(const AnsiString& sql, AnsiString* tail) {
+  return PrepareSqlite(sql, tail);
+}
+
+std::unique_ptr<TSqliteStatement> TSqliteConnection::PrepareSqlite(const AnsiString& sql, AnsiString* tail) {
   AnsiString text = FKind == TDriverKind::Standard ? RewriteCreate(sql) : sql;
   std::string utf8 = AnsiToDbText(text);
   for (int attempt = 0;; ++attempt) {
@@ -334,9 +369,12 @@ std::unique_ptr<TSqliteStatement> TSqliteConnection::Prepare(const AnsiString& s
     const char* rest = nullptr;
     int rc = sqlite3_prepare_v2(FDb, utf8.c_str(), int(utf8.size()), &st, &rest);
     if (rc == SQLITE_OK) {
+      auto statement = std::make_unique<TSqliteStatement>(FDb, st);
+      if (st && !sqlite3_stmt_readonly(st)) CheckWritesAllowed();
       if (tail) *tail = DbTextToAnsi(rest, std::strlen(rest));
-      return std::make_unique<TSqliteStatement>(FDb, st);
+      return statement;
     }
+    if (rc == SQLITE_AUTH && WritesRefused) CheckWritesAllowed();
     AnsiString msg = sqlite3_errmsg(FDb);
     if (FKind != TDriverKind::Standard || attempt >= MaxAttachRetries || msg.rfind(NoSuchTable, 0) != 0)
       RaiseSqliteError(FDb);
@@ -364,7 +402,7 @@ bool TSqliteConnection::HandleDrop(const AnsiString& sql) {
   return true;
 }
 
-int64_t TSqliteConnection::Execute(const AnsiString& sql, const std::function<void(TSqliteStatement&)>& bind) {
+int64_t TSqliteConnection::Execute(const AnsiString& sql, const std::function<void(TDbStatement&)>& bind) {
   AnsiString rest = sql;
   int64_t changes = 0;
   while (!Trim(rest).empty()) {
@@ -378,7 +416,7 @@ int64_t TSqliteConnection::Execute(const AnsiString& sql, const std::function<vo
         continue;
       }
     }
-    auto st = Prepare(rest, &tail);
+    auto st = PrepareSqlite(rest, &tail);
     if (st->Handle()) {
       if (bind) bind(*st);
       changes = st->ExecuteAll();
@@ -433,6 +471,7 @@ AnsiString TSqliteConnection::TableRef(const AnsiString& table) {
 }
 
 void TSqliteConnection::DropTable(const AnsiString& table, bool keepFile) {
+  CheckWritesAllowed();
   if (FKind != TDriverKind::Standard) {
     Execute("DROP TABLE " + QuoteIdent(Trim(table)));
     return;
@@ -462,6 +501,7 @@ AnsiString TSqliteConnection::PragmaPrefix(const AnsiString& table) {
 
 void TSqliteConnection::RecreateTable(const AnsiString& table, const AnsiString& columns,
                                       const std::vector<AnsiString>& indexes) {
+  CheckWritesAllowed();
   AnsiString name = BareTableName(table);
   AnsiString script = "DROP TABLE IF EXISTS " + QuoteIdent(name) + "; CREATE TABLE " + QuoteIdent(name) + " (" +
                       columns + ");";
@@ -481,3 +521,41 @@ void TSqliteConnection::RecreateTable(const AnsiString& table, const AnsiString&
   if (rc != SQLITE_OK) throw EDatabaseError(msg);
   AttachTable(name, file);
 }
+
+std::vector<TDbIndexInfo> TSqliteConnection::Indexes(const AnsiString& table) {
+  std::vector<TDbIndexInfo> out;
+  AnsiString key = BareTableName(table);
+  AnsiString prefix = PragmaPrefix(table);
+  std::vector<std::pair<int64_t, AnsiString>> pk;
+  auto info = Prepare("pragma " + prefix + "table_info(" + QuoteIdent(key) + ")");
+  TRecord row;
+  while (info->Step()) {
+    info->ReadRow(row);
+    if (row[5].Int > 0) pk.emplace_back(row[5].Int, row[1].Bytes);
+  }
+  std::sort(pk.begin(), pk.end());
+  if (!pk.empty()) {
+    AnsiString fields;
+    for (const auto& p : pk) fields += (fields.empty() ? "" : ";") + p.second;
+    out.push_back(TDbIndexInfo{"", fields, true, true});
+  }
+  auto list = Prepare("pragma " + prefix + "index_list(" + QuoteIdent(key) + ")");
+  while (list->Step()) {
+    list->ReadRow(row);
+    if (row.size() > 3 && row[3].Bytes == "pk") continue;
+    AnsiString name = row[1].Bytes;
+    auto cols = Prepare("pragma " + prefix + "index_info(" + QuoteIdent(name) + ")");
+    AnsiString fields;
+    TRecord c;
+    while (cols->Step()) {
+      cols->ReadRow(c);
+      fields += (fields.empty() ? "" : ";") + c[2].Bytes;
+    }
+    out.push_back(TDbIndexInfo{name, fields, false, row[2].Int != 0});
+  }
+  return out;
+}
+
+bool TSqliteConnection::InTransaction() const { return !sqlite3_get_autocommit(FDb); }
+
+bool TSqliteConnection::LastErrorWasKeyViolation() const { return sqlite3_errcode(FDb) == SQLITE_CONSTRAINT; }

@@ -456,6 +456,11 @@ void TPendingFile::Discard() noexcept {
   FCleanupSlot = -1;
 }
 
+bool TPendingFile::LinkAs(const AnsiString& name) {
+  AnsiString procPath = "/proc/self/fd/" + std::to_string(FFile.Fd());
+  return ::linkat(AT_FDCWD, procPath.c_str(), FDir.Fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // An unnamed file can only be linked to a name that is free; it gets a temporary
 // one first and is renamed over the target afterwards.
 AnsiString TPendingFile::LinkUnderTemporaryName() {
@@ -479,6 +484,14 @@ void TPendingFile::Commit(const AnsiString& name, int permissions, bool sync) {
   if (fchmod(FFile.Fd(), mode_t(permissions)) != 0) RaiseOsError("Cannot set permissions", errno);
   if (sync) FFile.Sync();
   bool linkedHere = FTempName.empty();
+  // A name that is still free takes the unnamed file at once; linking never
+  // replaces an entry, so anything already there goes the renaming way.
+  if (linkedHere && LinkAs(name)) {
+    FCommitted = true;
+    FFile.Close();
+    if (sync) fsync(FDir.Fd());
+    return;
+  }
   if (linkedHere) LinkUnderTemporaryName();
   if (::renameat(FDir.Fd(), FTempName.c_str(), FDir.Fd(), name.c_str()) != 0) {
     int err = errno;

@@ -151,6 +151,8 @@ public:
 
 private:
   AnsiString LinkUnderTemporaryName();
+  // Links the unnamed file under the name when that is free.
+  bool LinkAs(const AnsiString& name);
   void Discard() noexcept;
 
   TFileHandle FDir;

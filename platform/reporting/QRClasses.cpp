@@ -15,7 +15,7 @@ DEFINE_SET_TYPE(TQuickRepOptions, TQuickRepOption)
 DEFINE_ENUM_TYPE(TQRBandType,
                  "rbTitle,rbPageHeader,rbDetail,rbPageFooter,rbSummary,rbGroupHeader,rbGroupFooter,rbSubDetail,"
                  "rbColumnHeader,rbOverlay,rbChild")
-DEFINE_ENUM_TYPE(TShapeType, "qrsRectangle,qrsCircle,qrsHorLine,qrsVertLine,qrsTopAndBottom,qrsRightAndLeft")
+DEFINE_ENUM_TYPE(TQRShapeType, "qrsRectangle,qrsCircle,qrsHorLine,qrsVertLine,qrsTopAndBottom,qrsRightAndLeft")
 DEFINE_ENUM_TYPE(TQRBarcodeType, "Code128,Code39,EAN13,EAN8,UPCA,QRCode")
 
 namespace {

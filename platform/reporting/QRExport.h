@@ -13,6 +13,22 @@
 // Horizontal alignment of an exported text, in the engine's numbering.
 enum TExportAlignment : int { eaLeft = 0, eaRight = 1, eaCenter = 2 };
 
+// Where an exported text begins, in micrometres, as the preview draws it:
+// right-aligned texts end 2 mm left of their x, centred ones are centred on it.
+template <class Number>
+Number ExportTextLeft(Number x, Number textWidth, TExportAlignment alignment) {
+  switch (alignment) {
+    case eaRight: return x - textWidth - 2000;
+    case eaCenter: return x - textWidth / 2;
+    default: return x;
+  }
+}
+
+// Texts sorted by their tops form rows: a text whose top lies less than
+// 20 micrometres below the top of its row's first text belongs to that row.
+template <class Number>
+bool ExportStartsNewRow(Number rowTop, Number top) { return top >= rowTop + 20; }
+
 // A writer driven by the engine: Start, then per page NewPage, any number of
 // TextOut, EndPage; finally Finish. Positions and the paper size are in
 // tenths of a millimetre.

@@ -228,16 +228,19 @@ void TQRPHandler::Preview(const AnsiString& fileName) {
   preview.ShowModal();
 }
 
+bool QRPrepareForPreview(TQuickRep* report) {
+  Preparing() = report;
+  struct TDone {
+    ~TDone() { Preparing() = nullptr; }
+  } done;
+  report->Prepare();
+  return !report->Cancelled();
+}
+
 void RegisterQRPreview() {
   SetQRPreviewHook([](TQuickRep* report) {
     EnsureQtApplication();
-    Preparing() = report;
-    struct TDone {
-      ~TDone() { Preparing() = nullptr; }
-    } done;
-    report->Prepare();
-    Preparing() = nullptr;
-    if (report->Cancelled()) return;
+    if (!QRPrepareForPreview(report)) return;
     TQRStandardPreview preview(nullptr);
     preview.SetReport(report);
     preview.ShowModal();

@@ -92,5 +92,8 @@ TQRStandardPreview* QRActivePreview();
 // while a report is being prepared for one, cancels it after the current
 // band so that no preview opens.
 void QRClosePreview();
+// Prepares the report for a preview, so that QRClosePreview cancels it;
+// false when it was cancelled.
+bool QRPrepareForPreview(TQuickRep* report);
 // Installs the preview as what TQuickRep::Preview shows.
 void RegisterQRPreview();

@@ -20,14 +20,12 @@ void TQRRowFilter::Start(double paperWidth, double paperHeight, TFont* font) {
   Write(Header());
 }
 
-// The left edge as the preview draws it: right-aligned texts end 2 mm left
-// of x, centred ones are centred on it.
 void TQRRowFilter::TextOut(double x, double y, TFont* font, TColor, TExportAlignment alignment,
                            const AnsiString& text) {
   double left = x;
   if (alignment != eaLeft && font) {
     const double width = QRUnits::PixelsToTenthsMM(QRTextWidth(*font, text));
-    left = alignment == eaRight ? x - width - 20 : x - width / 2;
+    left = ExportTextLeft(x * 100, width * 100, alignment) / 100;
   }
   FTexts.push_back({left, y, text});
 }
@@ -40,7 +38,7 @@ void TQRRowFilter::EndPage() {
   TQRTextRows rows;
   double rowTop = 0;
   for (const TQRRowText& t : FTexts) {
-    if (rows.empty() || t.Top >= rowTop + 0.2) {  // 20 micrometres
+    if (rows.empty() || ExportStartsNewRow(rowTop * 100, t.Top * 100)) {
       rows.emplace_back();
       rowTop = t.Top;
     }

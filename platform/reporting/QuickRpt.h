@@ -32,14 +32,14 @@ enum TQRBandType {
   rbTitle, rbPageHeader, rbDetail, rbPageFooter, rbSummary, rbGroupHeader, rbGroupFooter, rbSubDetail,
   rbColumnHeader, rbOverlay, rbChild
 };
-enum TShapeType { qrsRectangle, qrsCircle, qrsHorLine, qrsVertLine, qrsTopAndBottom, qrsRightAndLeft };
+enum TQRShapeType { qrsRectangle, qrsCircle, qrsHorLine, qrsVertLine, qrsTopAndBottom, qrsRightAndLeft };
 enum TQRBarcodeType { bcCode128, bcCode39, bcEAN13, bcEAN8, bcUPCA, bcQRCode };
 DECLARE_ENUM_TYPE(TQRPaperSize);
 DECLARE_ENUM_TYPE(TPrinterOrientation);
 DECLARE_ENUM_TYPE(TQuickRepOption);
 DECLARE_SET_TYPE(TQuickRepOptions);
 DECLARE_ENUM_TYPE(TQRBandType);
-DECLARE_ENUM_TYPE(TShapeType);
+DECLARE_ENUM_TYPE(TQRShapeType);
 DECLARE_ENUM_TYPE(TQRBarcodeType);
 
 // Events of the engine.
@@ -362,15 +362,15 @@ class TQRShape : public TQRPrintable {
   DECLARE_CLASS(TQRShape, TQRPrintable)
 public:
   explicit TQRShape(TComponent* owner);
-  TShapeType Shape() const { return FShape; }
-  void SetShape(TShapeType s) { FShape = s; }
+  TQRShapeType Shape() const { return FShape; }
+  void SetShape(TQRShapeType s) { FShape = s; }
   TPen* Pen() const { return FPen.get(); }
   void SetPen(TPen* p) { if (p) FPen->Assign(*p); }
   TBrush* Brush() const { return FBrush.get(); }
   void SetBrush(TBrush* b) { if (b) FBrush->Assign(*b); }
 
 private:
-  TShapeType FShape = qrsRectangle;
+  TQRShapeType FShape = qrsRectangle;
   std::unique_ptr<TPen> FPen;
   std::unique_ptr<TBrush> FBrush;
 };

@@ -8,3 +8,13 @@ if(TARGET vorda)
   add_dependencies(vorda_e2e vorda)
   gtest_discover_tests(vorda_e2e DISCOVERY_TIMEOUT 60)
 endif()
+if(TARGET vorda_e2e)
+  # The batch tests render the sample pairs over the sample database and check
+  # the pages against SQL on the same files.
+  target_compile_definitions(vorda_e2e PRIVATE SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
+                                               SAMPLE_DB="${CMAKE_BINARY_DIR}/samples/db")
+  target_link_libraries(vorda_e2e PRIVATE SQLite::SQLite3)
+  if(TARGET sampledb)
+    add_dependencies(vorda_e2e sampledb)
+  endif()
+endif()

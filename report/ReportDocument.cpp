@@ -1,0 +1,378 @@
+// New, load and save of a report's pair of files. A load reads the report
+// file into a scratch form first, so a damaged file leaves the open report as
+// it was; a save writes both files beside their targets and renames them into
+// place, so a failed save leaves the old pair as it was.
+#include "ReportDocument.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "ScopeGuard.h"
+#include "Streaming.h"
+
+namespace {
+
+constexpr const char* FileNotExists = " file not exists";
+constexpr const char* InvalidFile = "Invalid file: ";
+constexpr const char* ExtensionMessage = " extension must bee \".rp\" or \".rpd\"";
+constexpr const char* InspectorError =
+    "Unknow error. Can not create object inspector.\rPlease, save report and restart Vorda.";
+constexpr const char* SaveFilter = "*.rp   (report)  *.rpd  (report with data compress)|*.rp;*.rpd";
+
+// Runs a step whose errors do not stop the operation.
+template <class F> void IgnoringErrors(F step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+AnsiString ReadWholeText(const AnsiString& path) {
+  std::ifstream in(AnsiToUtf8(path), std::ios::binary);
+  if (!in) throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, std::strerror(errno)}));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw EReadError(Format("Cannot read file \"%s\". %s", {path, std::strerror(errno)}));
+  return text.str();
+}
+
+// A new empty file beside target, with the mode the target has (or would
+// get), to be renamed over it. Removed on scope exit unless kept.
+class TSiblingTempFile {
+public:
+  explicit TSiblingTempFile(const AnsiString& target) {
+    std::string pattern = AnsiToUtf8(ExtractFilePath(target)) + "." + AnsiToUtf8(ExtractFileName(target)) + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+      throw EFCreateError(Format("Cannot create file \"%s\". %s", {target, std::strerror(errno)}));
+    struct stat st {};
+    mode_t mode;
+    if (::stat(AnsiToUtf8(target).c_str(), &st) == 0) {
+      mode = st.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    ::close(fd);
+    FPath = pattern;
+  }
+  ~TSiblingTempFile() {
+    if (!FPath.empty()) ::unlink(FPath.c_str());
+  }
+  TSiblingTempFile(const TSiblingTempFile&) = delete;
+  TSiblingTempFile& operator=(const TSiblingTempFile&) = delete;
+
+  AnsiString Path() const { return Utf8ToAnsi(FPath); }
+  void RenameTo(const AnsiString& target) {
+    if (::rename(FPath.c_str(), AnsiToUtf8(target).c_str()) != 0)
+      throw EFCreateError(Format("Cannot create file \"%s\". %s", {target, std::strerror(errno)}));
+    FPath.clear();
+  }
+
+private:
+  std::string FPath;
+};
+
+// A hard link to a file about to be replaced; PutBack renames it over the
+// file again (or removes the file when there was none before). The link is
+// removed on scope exit.
+class TOldFileKeeper {
+public:
+  explicit TOldFileKeeper(const AnsiString& file) : FFile(AnsiToUtf8(file)) {
+    FExisted = ::access(FFile.c_str(), F_OK) == 0;
+    if (!FExisted) return;
+    for (int n = 0; n < 100 && FLink.empty(); ++n) {
+      std::string candidate = FFile + ".old" + std::to_string(::getpid()) + "-" + std::to_string(n);
+      if (::link(FFile.c_str(), candidate.c_str()) == 0) FLink = candidate;
+      else if (errno != EEXIST) break;
+    }
+  }
+  ~TOldFileKeeper() {
+    if (!FLink.empty()) ::unlink(FLink.c_str());
+  }
+  TOldFileKeeper(const TOldFileKeeper&) = delete;
+  TOldFileKeeper& operator=(const TOldFileKeeper&) = delete;
+  void PutBack() {
+    if (!FExisted) ::unlink(FFile.c_str());
+    else if (!FLink.empty() && ::rename(FLink.c_str(), FFile.c_str()) == 0) FLink.clear();
+  }
+
+private:
+  bool FExisted = false;
+  std::string FFile;
+  std::string FLink;
+};
+
+bool IsControl(const TComponent* c) { return dynamic_cast<const TControl*>(c) != nullptr; }
+
+}  // namespace
+
+TReportDocument::TReportDocument(TComponent* owner) : FWindows(std::make_unique<TReportWindows>()) {
+  if (owner) {
+    FForm = new TA_ReportForm(owner);  // freed by its owner
+  } else {
+    FOwnedForm = std::make_unique<TA_ReportForm>(nullptr);
+    FForm = FOwnedForm.get();
+  }
+  FForm->SetDocument(this);
+}
+
+TReportDocument::~TReportDocument() {
+  if (FForm) FForm->SetDocument(nullptr);
+}
+
+void TReportDocument::SetWindows(std::unique_ptr<TReportWindows> windows) {
+  FWindows = windows ? std::move(windows) : std::make_unique<TReportWindows>();
+}
+
+void TReportDocument::SetE_File(const AnsiString& fileName) {
+  FFile = fileName;
+  if (Trim(fileName).empty()) {
+    FCurrentFileName.clear();
+    FCurrentFileDir.clear();
+  } else {
+    FCurrentFileName = ExtractFileName(fileName);
+    FCurrentFileDir = ExtractFilePath(fileName);
+  }
+}
+
+void TReportDocument::SetSaveCaption() {
+  FSaveCaption = "&Save " + FFile;
+  FWindows->SaveCaptionChanged(FSaveCaption);
+}
+
+// ---------------------------------------------------------------------------
+// New report
+
+void TReportDocument::NewReport(bool clearQueries) {
+  FWindows->RemoveDesignPopup();
+  if (clearQueries) {
+    for (int n = 1; n <= TA_ReportForm::QueryCount; ++n) {
+      if (TQuery* q = FForm->Query(n)) {
+        q->SQL()->Clear();  // closes the query
+        q->SetDatabaseName("");
+      }
+    }
+  }
+  SetProgramText(DefaultProgram);
+  FreeFormControls();
+  CreateDefaultReport();
+}
+
+// Frees the controls of the form, the last first; queries, databases,
+// filters and application events stay. A band takes its children along.
+void TReportDocument::FreeFormControls() {
+  TA_ReportForm& form = *FForm;
+  form.RemoveFrames();
+  for (int i = form.ComponentCount() - 1; i >= 0; --i) {
+    if (i >= form.ComponentCount()) continue;
+    TComponent* c = form.Components(i);
+    if (IsControl(c)) IgnoringErrors([c] { delete c; });
+  }
+  form.CurrentComponent = nullptr;
+}
+
+void TReportDocument::CreateDefaultReport() {
+  TA_ReportForm& form = *FForm;
+  auto* report = new TQuickRep(&form);  // freed by the form
+  report->SetName("QuickRep1");
+  report->SetParent(&form);
+  report->SetBounds(0, 0, report->Width(), report->Height());
+  report->Font()->SetName("Arial");
+  report->Font()->SetHeight(-13);
+  report->SetDataSet(form.Query(1));
+  form.SetReport(report);
+  FWindows->CloseInspector();
+  FWindows->ShowInspector(report, true);
+
+  TQuickRepOptions options = report->Options();
+  report->SetOptions(options << qoCompression);
+  auto band = [&](TQRBandType type, int height) {
+    auto* b = new TQRBand(&form);  // freed by the form
+    b->SetName(form.FirstFreeName("QRBand"));
+    b->SetParent(report);
+    b->SetBandType(type);
+    if (height > 0) b->SetHeight(height);
+  };
+  band(rbPageHeader, 20);
+  band(rbTitle, 0);
+  band(rbColumnHeader, 0);
+  band(rbDetail, 0);
+  auto* sub = new TQRSubDetail(&form);  // freed by the form
+  sub->SetName(form.FirstFreeName("QRSubDetail"));
+  sub->SetParent(report);
+  sub->SetDataSet(form.Query(2));
+  band(rbPageFooter, 20);
+}
+
+// ---------------------------------------------------------------------------
+// Load
+
+void TReportDocument::LoadReport(const AnsiString& fileName) {
+  if (!FileExists(fileName)) {
+    MessageDlg(fileName + FileNotExists, mtError, TMsgDlgButtons{mbOK});
+    return;
+  }
+  LoadReportFiles(fileName, false);
+}
+
+void TReportDocument::LoadReportQuiet(const AnsiString& fileName) { LoadReportFiles(fileName, true); }
+
+void TReportDocument::OpenReportFile(const AnsiString& fileName) {
+  if (AnsiLowerCase(ExtractFileExt(fileName)) == ".rpd") FWindows->OpenPackedReport(fileName);
+  else LoadReport(fileName);
+}
+
+void TReportDocument::LoadReportFiles(const AnsiString& fileName, bool quiet) {
+  FWindows->ShowProgress();
+  Application()->ProcessMessages();
+
+  // The report file is read and checked whole before anything changes.
+  AnsiString reportText;
+  try {
+    reportText = ReadWholeText(fileName);
+    TA_ReportForm scratch(nullptr);
+    scratch.DestroyComponents();
+    ReadComponentFromText(reportText, &scratch);
+    // A form file without the report would leave nothing to run or design.
+    if (!dynamic_cast<TQuickRep*>(scratch.FindComponent("QuickRep1")))
+      throw EReadError(Format(StreamMsg::ComponentNotFound, {AnsiString("QuickRep1")}));
+  } catch (const std::exception& e) {
+    Application()->ShowException(e);
+    return;
+  }
+
+  SetE_File(fileName);
+  AnsiString programDir = FCurrentFileDir;
+  if (!programDir.empty()) programDir = IncludeTrailingPathDelimiter(programDir);
+  const AnsiString programFile = programDir + ChangeFileExt(FCurrentFileName, ".pr");
+  TStringList program;
+  try {
+    program.LoadFromFile(programFile);
+  } catch (const std::exception&) {
+    MessageDlg(InvalidFile + programFile, mtError, TMsgDlgButtons{mbOK});
+    program.Clear();
+  }
+  SetProgramText(program.Text());
+  ReportModified = false;
+  SetSaveCaption();
+
+  IgnoringErrors([this] { FWindows->CloseInspector(); });
+  IgnoringErrors([this] {
+    FForm->RemoveFrames();
+    FForm->CurrentComponent = nullptr;
+  });
+  FreeFormComponents();
+  if (!quiet) FWindows->FocusMainWindow();
+  FWindows->ShowProgress();
+  Application()->ProcessMessages();
+
+  ReadReportFile(reportText);
+  Application()->ProcessMessages();
+  FForm->SetName("A_ReportForm");
+
+  if (!FWindows->EnsureInspector()) MessageDlg(InspectorError, mtError, TMsgDlgButtons{mbOK});
+  FWindows->PlaceWindows(*FForm);
+  FForm->SetReport(dynamic_cast<TQuickRep*>(FForm->FindComponent("QuickRep1")));
+  FForm->CurrentComponent = FForm->Report();
+  if (quiet) {
+    FWindows->ShowProgress();
+    FWindows->ShowInspector(FForm->Report(), false);
+    return;
+  }
+  FWindows->ShowReportForm(*FForm);
+  FWindows->ShowInspector(FForm->Report(), true);
+  FWindows->FocusMainWindow();
+  FWindows->ClearMacroName();
+}
+
+// Frees every component of the form, the last first. An unnamed one is
+// named first (with the first free "X" name) so that its notifications can
+// name it; barcodes go with the control that contains them.
+void TReportDocument::FreeFormComponents() {
+  TA_ReportForm& form = *FForm;
+  for (int i = form.ComponentCount() - 1; i >= 0; --i) {
+    if (i >= form.ComponentCount()) continue;
+    TComponent* c = form.Components(i);
+    IgnoringErrors([&] {
+      if (c->Name().empty()) c->SetName(form.FirstFreeName("X"));
+      auto* control = dynamic_cast<TControl*>(c);
+      if (dynamic_cast<TQRBarcode*>(c) && control->Parent()) return;
+      delete c;
+    });
+  }
+}
+
+bool TReportDocument::ReadReportFile(const AnsiString& text) {
+  // The text was read into a scratch form already; reading it again into
+  // the emptied form gives the same components.
+  try {
+    ReadComponentFromText(text, FForm);
+    return true;
+  } catch (const std::exception& e) {
+    Application()->ShowException(e);
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Save
+
+bool TReportDocument::SaveReport() {
+  IgnoringErrors([this] { FForm->EndDragOperation(); });
+  IgnoringErrors([this] { FWindows->RemoveDesignPopup(); });
+  if (Trim(FCurrentFileName).empty()) {
+    TSaveDialog dialog(nullptr);
+    dialog.SetDefaultExt(".rp");
+    dialog.SetFilter(SaveFilter);
+    if (!dialog.Execute()) return false;
+    SetE_File(dialog.FileName());
+  }
+  const AnsiString ext = AnsiLowerCase(ExtractFileExt(FFile));
+  if (ext != ".rp" && ext != ".rpd") MessageDlg(FFile + ExtensionMessage, mtError, TMsgDlgButtons{mbOK});
+  if (ext == ".rpd") {
+    const AnsiString unpacked =
+        ProgramDir + "temp_open" + PathDelim + ChangeFileExt(ExtractFileName(FFile), ".pr");
+    FWindows->SavePackedReport(FFile, FileExists(unpacked));
+    return true;
+  }
+  SetE_File(ChangeFileExt(FFile, ".rp"));
+  FForm->RemoveFrames();
+  SetSaveCaption();
+  WriteReportPair();
+  ReportModified = false;
+  return true;
+}
+
+// Both files are written beside their targets first; only when both are
+// complete do they replace the old pair. Errors travel on to the caller.
+void TReportDocument::WriteReportPair() {
+  const AnsiString reportFile = FFile;
+  const AnsiString programFile = ChangeFileExt(reportFile, ".pr");
+  TSiblingTempFile programTemp(programFile);
+  TSiblingTempFile reportTemp(reportFile);
+  TStringList program;
+  program.SetText(ProgramText());
+  program.SaveToFile(programTemp.Path());
+  WriteComponentFile(reportTemp.Path(), FForm);
+  // The old program file is kept under a second name until the report file
+  // is in place, so the pair never ends up half old, half new.
+  TOldFileKeeper oldProgram(programFile);
+  programTemp.RenameTo(programFile);
+  try {
+    reportTemp.RenameTo(reportFile);
+  } catch (...) {
+    oldProgram.PutBack();
+    throw;
+  }
+}
