@@ -244,6 +244,8 @@ public:
   virtual ~TDataSetObserver() = default;
   virtual void DataSetOpened(TDataSet* /*dataSet*/) {}
   virtual void DataSetClosed(TDataSet* /*dataSet*/) {}
+  // The current record moved, after the dataset's own AfterScroll.
+  virtual void DataSetScrolled(TDataSet* /*dataSet*/) {}
 };
 
 // Addresses of packed rows in chunks that never move: growing copies
@@ -360,6 +362,10 @@ public:
   // unidirectional one runs its cursor again to return. While a record is
   // edited nothing is visited.
   void ReadRowsQuietly(const std::function<void()>& visit);
+  // The same for an open dataset, from the 0-based row `from` on and at most
+  // count rows; answers how many rows it visited (fewer at the end). A
+  // unidirectional dataset runs its cursor again to return to the record.
+  int64_t ReadRowsQuietly(int64_t from, int64_t count, const std::function<void()>& visit);
 
   // The value a field reads: the edit buffer while editing, else the current row.
   const TCell& CellOf(int index) const {
@@ -411,6 +417,7 @@ private:
   bool RowMatches(const std::vector<TField*>& keys, const std::vector<AnsiString>& values,
                   TLocateOptions options) const;
   template <class F> void Scroll(F move);
+  void NotifyScrolled();
 
   TDataSetState FState = dsInactive;
   TFieldDefs FFieldDefs;
@@ -429,6 +436,40 @@ private:
   std::vector<TDataSetObserver*> FObservers;
 };
 
+class TDataSource;
+
+// What a data-aware control holds to follow a data source: whichever
+// dataset the source points at, and that dataset's opening, closing and
+// scrolling, without taking the events that belong to the report's program.
+class TDataLink : private TDataSetObserver {
+public:
+  TDataLink() = default;
+  ~TDataLink() override;
+  TDataLink(const TDataLink&) = delete;
+  TDataLink& operator=(const TDataLink&) = delete;
+
+  TDataSource* DataSource() const { return FDataSource; }
+  void SetDataSource(TDataSource* source);
+  // The source's dataset while the source is enabled, else nullptr.
+  TDataSet* DataSet() const;
+  bool Active() const;
+
+protected:
+  // The dataset opened or closed, or the source now shows another one.
+  virtual void ActiveChanged() {}
+  // The dataset's current record moved.
+  virtual void RecordChanged() {}
+
+private:
+  friend class TDataSource;
+  void Follow();
+  void DataSetOpened(TDataSet*) override { ActiveChanged(); }
+  void DataSetClosed(TDataSet*) override { ActiveChanged(); }
+  void DataSetScrolled(TDataSet*) override { RecordChanged(); }
+  TDataSource* FDataSource = nullptr;
+  TDataSet* FObserved = nullptr;
+};
+
 // Connects data-aware parts to a dataset.
 class TDataSource : public TComponent {
   DECLARE_CLASS(TDataSource, TComponent)
@@ -438,7 +479,7 @@ public:
   TDataSet* DataSet() const { return FDataSet; }
   void SetDataSet(TDataSet* dataSet);
   bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool v) { FEnabled = v; }
+  void SetEnabled(bool v);
   bool AutoEdit() const { return FAutoEdit; }
   void SetAutoEdit(bool v) { FAutoEdit = v; }
   TDataSetState State() const { return FDataSet && FEnabled ? FDataSet->State() : dsInactive; }
@@ -447,6 +488,10 @@ protected:
   void Notification(TComponent* component, TOperation operation) override;
 
 private:
+  friend class TDataLink;
+  // Moves every link to the current dataset and tells it.
+  void LinksFollow();
+  std::vector<TDataLink*> FDataLinks;
   TDataSet* FDataSet = nullptr;
   bool FEnabled = true;
   bool FAutoEdit = true;

@@ -105,24 +105,38 @@ void TDataSet::RemoveObserver(TDataSetObserver* observer) {
 
 void TDataSet::ReadRowsQuietly(const std::function<void()>& visit) {
   if (FState == dsEdit || FState == dsInsert) return;
-  const bool wasActive = Active();
-  if (!wasActive) OpenRows();
-  const int64_t at = FRecNo;
-  const bool bof = FBof, eof = FEof;
+  if (Active()) {
+    ReadRowsQuietly(0, std::numeric_limits<int64_t>::max(), visit);
+    return;
+  }
+  OpenRows();
   try {
     for (int64_t i = 0; MoveToIndex(i); ++i) visit();
   } catch (...) {
-    if (!wasActive) CloseRows();
-    else if (at >= 0) MoveToIndex(at);
-    FBof = bof, FEof = eof;
+    CloseRows();
     throw;
   }
-  if (!wasActive) {
-    CloseRows();
-    return;
+  CloseRows();
+}
+
+int64_t TDataSet::ReadRowsQuietly(int64_t from, int64_t count, const std::function<void()>& visit) {
+  CheckActive();
+  if (FState == dsEdit || FState == dsInsert || from < 0 || count <= 0) return 0;
+  const int64_t at = FRecNo;
+  const bool bof = FBof, eof = FEof;
+  auto back = [&] {
+    if (at >= 0) MoveToIndex(at);
+    FBof = bof, FEof = eof;
+  };
+  int64_t visited = 0;
+  try {
+    for (int64_t i = from; visited < count && MoveToIndex(i); ++i, ++visited) visit();
+  } catch (...) {
+    back();
+    throw;
   }
-  if (at >= 0) MoveToIndex(at);
-  FBof = bof, FEof = eof;
+  back();
+  return visited;
 }
 
 void TDataSet::DropState() {
@@ -217,6 +231,11 @@ template <class F> void TDataSet::Scroll(F move) {
   BeforeScroll(this);
   move();
   AfterScroll(this);
+  NotifyScrolled();
+}
+
+void TDataSet::NotifyScrolled() {
+  for (TDataSetObserver* o : std::vector<TDataSetObserver*>(FObservers)) o->DataSetScrolled(this);
 }
 
 void TDataSet::First() {
@@ -307,6 +326,7 @@ bool TDataSet::Locate(const AnsiString& keyFields, const std::vector<AnsiString>
     if (RowMatches(keys, values, options)) {
       FBof = FEof = false;
       AfterScroll(this);
+      NotifyScrolled();
       return true;
     }
   }

@@ -430,16 +430,79 @@ BEGIN_CLASS(TDataSource) {
   b.Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(true);
 }
 
-TDataSource::~TDataSource() { SetDataSet(nullptr); }
+TDataSource::~TDataSource() {
+  SetDataSet(nullptr);
+  for (TDataLink* link : std::vector<TDataLink*>(FDataLinks)) link->SetDataSource(nullptr);
+}
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (FDataSet == dataSet) return;
   if (FDataSet) FDataSet->RemoveFreeNotification(this);
   FDataSet = dataSet;
   if (FDataSet) FDataSet->FreeNotification(this);
+  LinksFollow();
+}
+
+void TDataSource::SetEnabled(bool v) {
+  if (v == FEnabled) return;
+  FEnabled = v;
+  LinksFollow();
 }
 
 void TDataSource::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == opRemove && component == FDataSet) FDataSet = nullptr;
+  if (operation == opRemove && component == FDataSet) {
+    // The dataset is going: its observer list is no longer there to leave.
+    for (TDataLink* link : FDataLinks)
+      if (link->FObserved == FDataSet) link->FObserved = nullptr;
+    FDataSet = nullptr;
+    LinksFollow();
+  }
+}
+
+void TDataSource::LinksFollow() {
+  // A copy: a link may leave the source while it is told.
+  for (TDataLink* link : std::vector<TDataLink*>(FDataLinks)) {
+    link->Follow();
+    link->ActiveChanged();
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TDataLink::~TDataLink() {
+  if (FObserved) FObserved->RemoveObserver(this);
+  if (FDataSource) {
+    auto& links = FDataSource->FDataLinks;
+    links.erase(std::remove(links.begin(), links.end(), this), links.end());
+  }
+}
+
+void TDataLink::SetDataSource(TDataSource* source) {
+  if (source == FDataSource) return;
+  if (FDataSource) {
+    auto& links = FDataSource->FDataLinks;
+    links.erase(std::remove(links.begin(), links.end(), this), links.end());
+  }
+  FDataSource = source;
+  if (source) source->FDataLinks.push_back(this);
+  Follow();
+  ActiveChanged();
+}
+
+TDataSet* TDataLink::DataSet() const {
+  return FDataSource && FDataSource->Enabled() ? FDataSource->DataSet() : nullptr;
+}
+
+bool TDataLink::Active() const {
+  TDataSet* ds = DataSet();
+  return ds && ds->Active();
+}
+
+void TDataLink::Follow() {
+  TDataSet* ds = DataSet();
+  if (ds == FObserved) return;
+  if (FObserved) FObserved->RemoveObserver(this);
+  FObserved = ds;
+  if (ds) ds->AddObserver(this);
 }

@@ -226,20 +226,18 @@ private:
 
 class TScrollBoxPeer : public TQtPeer {
 public:
-  explicit TScrollBoxPeer(TScrollBox* box) : TQtPeer(box, new QScrollArea), FClient(new QWidget) {
-    auto* area = static_cast<QScrollArea*>(Widget());
-    area->setWidget(FClient);
-    area->setWidgetResizable(false);
-    Watch(FClient);
+  explicit TScrollBoxPeer(TScrollBox* box) : TQtPeer(box, new TScrollClient(box, true)) {
+    Watch(Area()->Client());
   }
-  QWidget* ClientWidget() const override { return FClient; }
-  void InsertChild(TControlPeer* child) override {
-    TQtPeer::InsertChild(child);
-    static_cast<TScrollBox*>(FControl)->UpdateScrollRange();
-  }
+  TScrollClient* Area() const { return static_cast<TScrollClient*>(Widget()); }
+  QWidget* ClientWidget() const override { return Area()->Client(); }
+  QAbstractScrollArea* ScrollArea() const override { return Area(); }
 
-private:
-  QWidget* FClient;
+protected:
+  void Apply(const AnsiString& name) override {
+    TQtPeer::Apply(name);
+    if (Is(name, "ScrollRange")) Area()->Fit();
+  }
 };
 
 }  // namespace
@@ -543,17 +541,5 @@ void TStringGrid::UserSelected(int32_t col, int32_t row) {
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TScrollBox) {}
-TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
+TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) { SetBounds(0, 0, 185, 41); }
 std::unique_ptr<TControlPeer> TScrollBox::CreatePeer() { return std::make_unique<TScrollBoxPeer>(this); }
-void TScrollBox::UpdateScrollRange() {
-  QWidget* client = Peer() ? Peer()->ClientWidget() : nullptr;
-  if (!client) return;
-  int w = 0, h = 0;
-  for (int i = 0; i < ControlCount(); ++i) {
-    TRect r = Controls(i)->BoundsRect();
-    w = std::max(w, r.Right);
-    h = std::max(h, r.Bottom);
-  }
-  QWidget* viewport = static_cast<QScrollArea*>(Peer()->Widget())->viewport();
-  client->resize(std::max(w, viewport->width()), std::max(h, viewport->height()));
-}

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Forms.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
@@ -201,12 +202,10 @@ private:
 };
 
 // A scrolling container: its children may lie beyond its client area.
-class TScrollBox : public TWinControl {
-  DECLARE_CLASS(TScrollBox, TWinControl)
+class TScrollBox : public TScrollingWinControl {
+  DECLARE_CLASS(TScrollBox, TScrollingWinControl)
 public:
   explicit TScrollBox(TComponent* owner);
-  // Makes the scrolled area fit the children again.
-  void UpdateScrollRange();
 
 protected:
   std::unique_ptr<TControlPeer> CreatePeer() override;

@@ -76,14 +76,14 @@ void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
   if (r == FBounds && !FPeer) return;
   FBounds = r;
   Changed("Bounds");
-  if (FParent && FAlign != alNone) FParent->AlignControls();
+  if (FParent) FParent->ChildChanged(this);
 }
 
 void TControl::SetVisible(bool visible) {
   if (visible == FVisible) return;
   FVisible = visible;
   Changed("Visible");
-  if (FParent && FAlign != alNone) FParent->AlignControls();
+  if (FParent) FParent->ChildChanged(this);
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -142,8 +142,8 @@ void TControl::SetParent(TWinControl* parent) {
   if (FPeer && FParent && FParent->FPeer) FParent->FPeer->InsertChild(FPeer.get());
   else if (!FPeer && FParent && FParent->FPeer) HandleNeeded();
   Changed("Parent");
-  if (old && FAlign != alNone) old->AlignControls();
-  if (FParent && FAlign != alNone) FParent->AlignControls();
+  if (old) old->ChildChanged(this);
+  if (FParent) FParent->ChildChanged(this);
 }
 
 TPoint TControl::ClientOrigin() const {
@@ -205,13 +205,17 @@ void TWinControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t he
 }
 
 int32_t TWinControl::ClientWidth() const {
-  if (QWidget* w = Peer() ? Peer()->ClientWidget() : nullptr) return w->width();
-  return Width();
+  int32_t w, h;
+  return Peer() && Peer()->LiveClientSize(w, h) ? w : Width();
 }
 
 int32_t TWinControl::ClientHeight() const {
-  if (QWidget* w = Peer() ? Peer()->ClientWidget() : nullptr) return w->height();
-  return Height();
+  int32_t w, h;
+  return Peer() && Peer()->LiveClientSize(w, h) ? h : Height();
+}
+
+void TWinControl::ChildChanged(TControl* child) {
+  if (child->Align() != alNone) AlignControls();
 }
 
 void TWinControl::AlignControls() {

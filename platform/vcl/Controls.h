@@ -17,6 +17,7 @@ DECLARE_ENUM_TYPE(TAlign);
 class TControl;
 class TWinControl;
 class QWidget;
+class QAbstractScrollArea;
 
 // A window message: the number, its two parameters and the handler's answer.
 struct TMessage {
@@ -57,6 +58,11 @@ public:
   // The Qt widget of the control, and the one its child controls go into.
   virtual QWidget* Widget() const { return nullptr; }
   virtual QWidget* ClientWidget() const { return Widget(); }
+  // The size of the client area; a scrolled client widget is larger than
+  // what shows of it.
+  virtual bool LiveClientSize(int32_t& /*width*/, int32_t& /*height*/) const { return false; }
+  // The scroll area of a scrolling control.
+  virtual QAbstractScrollArea* ScrollArea() const { return nullptr; }
   // Places a child control's widget inside this one.
   virtual void InsertChild(TControlPeer* /*child*/) {}
 };
@@ -176,7 +182,9 @@ public:
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
   // Places the aligned children (top, bottom, left, right, then client) in
   // the client area.
-  void AlignControls();
+  virtual void AlignControls();
+  // A child control moved, resized, showed, hid, came or left.
+  virtual void ChildChanged(TControl* child);
   // The client area's size (the widget's when it has one).
   int32_t ClientWidth() const override;
   int32_t ClientHeight() const override;

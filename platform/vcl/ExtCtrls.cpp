@@ -203,11 +203,33 @@ private:
   QButtonGroup* FButtons;
 };
 
+// Shows the image of the button's state in every icon mode, so that the
+// style neither greys nor tints it on its own.
+void ShowGlyph(QAbstractButton* b, const TControl* c, const TBitmap* glyph, int32_t numGlyphs, bool stayDown) {
+  TButtonState state = !c->Enabled() ? bsDisabled : b->isDown() ? bsDown : stayDown ? bsExclusive : bsUp;
+  QPixmap pm = GlyphPixmap(glyph, numGlyphs, state);
+  QIcon icon;
+  if (!pm.isNull())
+    for (QIcon::Mode m : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+      for (QIcon::State st : {QIcon::Off, QIcon::On}) icon.addPixmap(pm, m, st);
+  b->setIcon(icon);
+  if (!pm.isNull()) b->setIconSize(pm.size());
+}
+
+bool ChangesGlyph(const AnsiString& name) {
+  return name == "*" || name == "Glyph" || name == "NumGlyphs" || name == "Enabled" || name == "Down" ||
+         name == "GroupIndex";
+}
+
 class TBitBtnPeer : public TQtPeer {
 public:
   explicit TBitBtnPeer(TBitBtn* button) : TQtPeer(button, new QPushButton), FButton(button) {
     FClickOnRelease = false;
-    QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, Context(), [this] { FButton->Click(); });
+    auto* b = static_cast<QPushButton*>(Widget());
+    QObject::connect(b, &QPushButton::clicked, Context(), [this] { FButton->Click(); });
+    // The clicked image shows while the mouse holds the button.
+    QObject::connect(b, &QPushButton::pressed, Context(), [this] { UpdateGlyph(); });
+    QObject::connect(b, &QPushButton::released, Context(), [this] { UpdateGlyph(); });
   }
 
 protected:
@@ -216,14 +238,11 @@ protected:
     auto* b = static_cast<QPushButton*>(Widget());
     if (Is(name, "Text")) b->setText(ToQString(FButton->ModelText()));
     if (Is(name, "Default")) b->setDefault(FButton->Default());
-    if (Is(name, "Glyph") || Is(name, "NumGlyphs")) {
-      QPixmap pm = GlyphPixmap(FButton->Glyph(), FButton->NumGlyphs());
-      b->setIcon(QIcon(pm));
-      b->setIconSize(pm.isNull() ? QSize() : pm.size());
-    }
+    if (ChangesGlyph(name)) UpdateGlyph();
   }
 
 private:
+  void UpdateGlyph() { ShowGlyph(static_cast<QPushButton*>(Widget()), FButton, FButton->Glyph(), FButton->NumGlyphs(), false); }
   TBitBtn* FButton;
 };
 
@@ -234,6 +253,8 @@ public:
     QObject::connect(Tool(), &QToolButton::clicked, Context(), [this] {
       if (!Syncing()) FButton->UserPressed();
     });
+    QObject::connect(Tool(), &QToolButton::pressed, Context(), [this] { UpdateGlyph(); });
+    QObject::connect(Tool(), &QToolButton::released, Context(), [this] { UpdateGlyph(); });
   }
   QToolButton* Tool() const { return static_cast<QToolButton*>(Widget()); }
 
@@ -241,22 +262,21 @@ protected:
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
     if (Is(name, "Text")) Tool()->setText(ToQString(FButton->ModelText()));
-    if (Is(name, "Glyph") || Is(name, "NumGlyphs")) {
-      QPixmap pm = GlyphPixmap(FButton->Glyph(), FButton->NumGlyphs());
-      Tool()->setIcon(QIcon(pm));
-      if (!pm.isNull()) Tool()->setIconSize(pm.size());
-      Tool()->setToolButtonStyle(pm.isNull() ? Qt::ToolButtonTextOnly
-                                 : FButton->ModelText().empty() ? Qt::ToolButtonIconOnly
-                                                                : Qt::ToolButtonTextBesideIcon);
-    }
     if (Is(name, "Flat")) Tool()->setAutoRaise(FButton->Flat());
     if (Is(name, "GroupIndex") || Is(name, "Down")) {
       Tool()->setCheckable(FButton->GroupIndex() != 0);
       Tool()->setChecked(FButton->Down());
     }
+    if (ChangesGlyph(name) || Is(name, "Text")) UpdateGlyph();
   }
 
 private:
+  void UpdateGlyph() {
+    ShowGlyph(Tool(), FButton, FButton->Glyph(), FButton->NumGlyphs(), FButton->Down());
+    Tool()->setToolButtonStyle(FButton->Glyph()->Empty() ? Qt::ToolButtonTextOnly
+                               : FButton->ModelText().empty() ? Qt::ToolButtonIconOnly
+                                                              : Qt::ToolButtonTextBesideIcon);
+  }
   TSpeedButton* FButton;
 };
 

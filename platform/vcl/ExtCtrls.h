@@ -122,7 +122,7 @@ enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbo
 DECLARE_ENUM_TYPE(TBitBtnKind);
 
 // A button with a glyph: a bitmap of NumGlyphs images side by side (up,
-// disabled, down, held); the first is shown.
+// disabled, clicked, stays down); the image of the button's state is shown.
 class TBitBtn : public TButton {
   DECLARE_CLASS(TBitBtn, TButton)
 public:

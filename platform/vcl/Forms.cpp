@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QEventLoop>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -28,6 +29,124 @@ DEFINE_SET_TYPE(TBorderIcons, TBorderIcon)
 const TTypeInfo* ModalResultType() {
   static const TTypeInfo* t = MakeIntegerType("TModalResult", otSLong, INT32_MIN, INT32_MAX);
   return t;
+}
+
+// ---------------------------------------------------------------------------
+
+BEGIN_CLASS(TControlScrollBar) {
+  b.Property("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition).NotStored();
+  b.Property("Range", &TControlScrollBar::Range, nullptr);
+  b.Property("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible).Default(true);
+}
+
+TControlScrollBar::TControlScrollBar(TScrollingWinControl* control, bool horizontal)
+    : FControl(control), FHorizontal(horizontal) {}
+
+namespace {
+QScrollBar* BarOf(const TScrollingWinControl* control, bool horizontal) {
+  QAbstractScrollArea* area = control->Peer() ? control->Peer()->ScrollArea() : nullptr;
+  if (!area) return nullptr;
+  return horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+}
+}  // namespace
+
+int32_t TControlScrollBar::Position() const {
+  QScrollBar* bar = BarOf(FControl, FHorizontal);
+  return bar ? bar->value() : FPosition;
+}
+
+void TControlScrollBar::SetPosition(int32_t position) {
+  FPosition = std::max(0, position);
+  if (QScrollBar* bar = BarOf(FControl, FHorizontal)) {
+    bar->setValue(FPosition);
+    FPosition = bar->value();
+  }
+}
+
+int32_t TControlScrollBar::Range() const {
+  TPoint extent = FControl->ControlsExtent();
+  return FHorizontal ? extent.X : extent.Y;
+}
+
+void TControlScrollBar::SetVisible(bool visible) {
+  if (visible == FVisible) return;
+  FVisible = visible;
+  FControl->UpdateScrollRange();
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const {
+  QAbstractScrollArea* area = FControl->Peer() ? FControl->Peer()->ScrollArea() : nullptr;
+  if (!area) return false;
+  return (FHorizontal ? area->horizontalScrollBarPolicy() : area->verticalScrollBarPolicy()) == Qt::ScrollBarAlwaysOn;
+}
+
+void TControlScrollBar::Assign(const TPersistent& source) {
+  if (auto* other = dynamic_cast<const TControlScrollBar*>(&source)) {
+    SetVisible(other->FVisible);
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+BEGIN_CLASS(TScrollingWinControl) {
+  b.Property("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll).Default(true);
+  b.Property("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, &TScrollingWinControl::SetHorzScrollBar);
+  b.Property("VertScrollBar", &TScrollingWinControl::VertScrollBar, &TScrollingWinControl::SetVertScrollBar);
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner)
+    : TWinControl(owner),
+      FHorzScrollBar(std::make_unique<TControlScrollBar>(this, true)),
+      FVertScrollBar(std::make_unique<TControlScrollBar>(this, false)) {}
+
+TScrollingWinControl::~TScrollingWinControl() = default;
+
+void TScrollingWinControl::SetAutoScroll(bool autoScroll) {
+  if (autoScroll == FAutoScroll) return;
+  FAutoScroll = autoScroll;
+  UpdateScrollRange();
+}
+
+void TScrollingWinControl::SetHorzScrollBar(TControlScrollBar* bar) {
+  if (bar) FHorzScrollBar->Assign(*bar);
+}
+
+void TScrollingWinControl::SetVertScrollBar(TControlScrollBar* bar) {
+  if (bar) FVertScrollBar->Assign(*bar);
+}
+
+TPoint TScrollingWinControl::ControlsExtent() const {
+  TPoint extent;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible() || c->Align() != alNone) continue;
+    TRect r = c->BoundsRect();
+    extent.X = std::max(extent.X, r.Right);
+    extent.Y = std::max(extent.Y, r.Bottom);
+  }
+  return extent;
+}
+
+void TScrollingWinControl::UpdateScrollRange() {
+  if (HasState(csLoading) || !Peer() || !Peer()->ScrollArea()) return;
+  Changed("ScrollRange");
+}
+
+// The scroll bars first: they decide how much client area the aligned
+// controls get.
+void TScrollingWinControl::AlignControls() {
+  UpdateScrollRange();
+  TWinControl::AlignControls();
+}
+
+void TScrollingWinControl::ChildChanged(TControl* child) {
+  if (child->Align() != alNone) AlignControls();
+  else UpdateScrollRange();
+}
+
+void TScrollingWinControl::Loaded() {
+  TWinControl::Loaded();
+  UpdateScrollRange();
 }
 
 // ---------------------------------------------------------------------------
@@ -85,6 +204,7 @@ BEGIN_CLASS(TForm) {
   b.Property("BorderStyle", &TForm::BorderStyle, &TForm::SetBorderStyle).Default(bsSizeable);
   b.Property("Caption", &TForm::Caption, &TForm::SetCaption);
   b.Property("FormStyle", &TForm::FormStyle, &TForm::SetFormStyle).Default(fsNormal);
+  b.Property("Icon", &TForm::Icon, &TForm::SetIcon);
   b.Property("Menu", &TForm::Menu, &TForm::SetMenu);
   b.Property("ModalResult", &TForm::ModalResult, &TForm::SetModalResult, ModalResultType()).NotStored();
   b.Property("Position", &TForm::Position, &TForm::SetPosition).Default(poDesigned);
@@ -99,7 +219,8 @@ BEGIN_CLASS(TForm) {
   b.Property("OnShow", &TForm::OnShow, &TForm::OnShow);
 }
 
-TForm::TForm(TComponent* owner) : TWinControl(owner) {
+TForm::TForm(TComponent* owner) : TScrollingWinControl(owner), FIcon(std::make_unique<TIcon>()) {
+  FIcon->OnChange.Handler = [this](TObject*) { Changed("Icon"); };
   FColor = clBtnFace;
   TControl::SetVisible(false);
   SetBounds(0, 0, 320, 240);
@@ -149,12 +270,14 @@ public:
     auto* layout = new QVBoxLayout(FWidget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FClient = new QWidget;
-    layout->addWidget(FClient, 1);
+    FArea = new TScrollClient(form, false);
+    layout->addWidget(FArea, 1);
+    FClient = FArea->Client();
     Watch(FClient);
     FClickOnRelease = false;
   }
   QWidget* ClientWidget() const override { return FClient; }
+  QAbstractScrollArea* ScrollArea() const override { return FArea; }
   // The form's menu bar goes above the client area.
   void SetMenuBar(QWidget* bar) {
     if (auto* layout = static_cast<QVBoxLayout*>(FWidget->layout()); layout && bar) {
@@ -168,6 +291,8 @@ protected:
   void Apply(const AnsiString& name) override {
     QWidget* w = FWidget;
     if (Is(name, "Text")) w->setWindowTitle(ToQString(FForm->ModelText()));
+    if (Is(name, "Icon")) w->setWindowIcon(GraphicToIcon(*FForm->Icon()));
+    if (Is(name, "ScrollRange")) FArea->Fit();
     if (Is(name, "BorderStyle") || Is(name, "BorderIcons") || Is(name, "FormStyle")) ApplyFlags();
     if (Is(name, "Bounds")) {
       const TRect& r = FForm->ModelBounds();
@@ -254,6 +379,7 @@ private:
   }
 
   TForm* FForm;
+  TScrollClient* FArea;
   QWidget* FClient;
 };
 
@@ -278,6 +404,11 @@ void TForm::SetMenu(TMainMenu* menu) {
 void TForm::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation == opRemove && component == FMenu) FMenu = nullptr;
+}
+
+void TForm::SetIcon(TIcon* icon) {
+  if (icon) FIcon->Assign(*icon);
+  else FIcon->Clear();
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Controls.h"
@@ -30,6 +31,60 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 const TTypeInfo* ModalResultType();
 
 class TForm;
+class TScrollingWinControl;
+
+// One scroll bar of a scrolling control: where the client area stands over
+// the controls (Position) and how far the controls reach (Range).
+class TControlScrollBar : public TPersistent {
+  DECLARE_CLASS(TControlScrollBar, TPersistent)
+public:
+  TControlScrollBar(TScrollingWinControl* control, bool horizontal);
+  int32_t Position() const;
+  // Kept within 0 and what the bar can reach.
+  void SetPosition(int32_t position);
+  int32_t Range() const;
+  // False keeps the bar away even when the controls reach beyond the client area.
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool visible);
+  // Whether the bar shows now.
+  bool IsScrollBarVisible() const;
+  void Assign(const TPersistent& source) override;
+
+private:
+  TScrollingWinControl* FControl;
+  bool FHorizontal;
+  bool FVisible = true;
+  int32_t FPosition = 0;
+};
+
+// A windowed control whose controls may lie beyond its client area. With
+// AutoScroll it shows scroll bars then, and scrolling moves the controls on
+// the screen while their Left and Top stay where they were placed.
+class TScrollingWinControl : public TWinControl {
+  DECLARE_CLASS(TScrollingWinControl, TWinControl)
+public:
+  explicit TScrollingWinControl(TComponent* owner);
+  ~TScrollingWinControl() override;
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool autoScroll);
+  TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+  void SetHorzScrollBar(TControlScrollBar* bar);
+  TControlScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+  void SetVertScrollBar(TControlScrollBar* bar);
+  // Right and bottom edge of the visible controls that are not aligned.
+  TPoint ControlsExtent() const;
+  // Makes the scrolled area fit the controls again.
+  void UpdateScrollRange();
+  void AlignControls() override;
+  void ChildChanged(TControl* child) override;
+
+protected:
+  void Loaded() override;
+
+private:
+  std::unique_ptr<TControlScrollBar> FHorzScrollBar, FVertScrollBar;
+  bool FAutoScroll = true;
+};
 
 // The screen: every form in activation order (active first), the active
 // form and the global cursor.
@@ -62,8 +117,8 @@ private:
   int32_t FHeight = 768;
 };
 
-class TForm : public TWinControl {
-  DECLARE_CLASS(TForm, TWinControl)
+class TForm : public TScrollingWinControl {
+  DECLARE_CLASS(TForm, TScrollingWinControl)
 public:
   explicit TForm(TComponent* owner);
   ~TForm() override;
@@ -78,6 +133,10 @@ public:
   void SetBorderIcons(TBorderIcons icons);
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* menu);
+  // The window's icon: an icon file's bytes (".ico", or another picture
+  // such as ".png"); empty gives the application's.
+  TIcon* Icon() const { return FIcon.get(); }
+  void SetIcon(TIcon* icon);
   TModalResult ModalResult() const { return FModalResult; }
   // A result other than mrNone ends the modal loop.
   void SetModalResult(TModalResult result);
@@ -129,6 +188,7 @@ protected:
 private:
   friend class TScreen;
   TMainMenu* FMenu = nullptr;
+  std::unique_ptr<TIcon> FIcon;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   QEventLoop* FModalLoop = nullptr;
   TFormBorderStyle FBorderStyle = bsSizeable;

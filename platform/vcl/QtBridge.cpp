@@ -162,3 +162,20 @@ QImage GraphicToImage(const TGraphic& graphic) {
   QImage image = reader.read();
   return image;
 }
+
+QIcon GraphicToIcon(const TGraphic& graphic) {
+  QIcon icon;
+  if (graphic.Empty()) return icon;
+  EnsureQtApplication();
+  QByteArray bytes(graphic.Data().data(), qsizetype(graphic.Data().size()));
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  const int count = std::max(1, reader.imageCount());
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && !reader.jumpToImage(i)) break;
+    QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -45,3 +46,6 @@ TTextSize MeasureFontText(const TFont& font, const AnsiString& text);
 // Decodes the graphic's bytes (BMP, ICO, GIF, JPEG, PNG); a null image when
 // the bytes are empty or no reader knows them.
 QImage GraphicToImage(const TGraphic& graphic);
+// Every image of the graphic's bytes (the sizes of an icon file, or one
+// picture of another format); a null icon when none decodes.
+QIcon GraphicToIcon(const TGraphic& graphic);

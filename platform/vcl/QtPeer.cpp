@@ -3,9 +3,14 @@
 #include "QtPeer.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <QResizeEvent>
 #include <QVariant>
 
+#include <QScrollBar>
+#include <QStyle>
+
+#include "Forms.h"
 #include "QtBridge.h"
 
 namespace {
@@ -47,18 +52,48 @@ QCursor ToQCursor(TCursor cursor) {
   }
 }
 
-QPixmap GlyphPixmap(const TBitmap* glyph, int32_t numGlyphs) {
+namespace {
+
+// The disabled look of an image: its shape in the shadow colour over the
+// same shape in the highlight colour, one pixel down and right.
+QImage Embossed(const QImage& image) {
+  QImage out(image.size(), QImage::Format_ARGB32);
+  out.fill(Qt::transparent);
+  const QRgb light = ToQColor(clBtnHighlight).rgb(), shadow = ToQColor(clBtnShadow).rgb();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) {
+        if (x + 1 < out.width() && y + 1 < out.height()) out.setPixel(x + 1, y + 1, light);
+      }
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) out.setPixel(x, y, shadow);
+  return out;
+}
+
+}  // namespace
+
+QPixmap GlyphPixmap(const TBitmap* glyph, int32_t numGlyphs, TButtonState state) {
   if (!glyph) return QPixmap();
-  QImage image = GraphicToImage(*glyph);
+  QImage image = GraphicToImage(*glyph).convertToFormat(QImage::Format_ARGB32);
   if (image.isNull()) return QPixmap();
-  int n = std::max(1, numGlyphs);
-  QImage first = image.copy(0, 0, image.width() / n, image.height()).convertToFormat(QImage::Format_ARGB32);
-  // A glyph's bottom-left pixel names its transparent colour.
-  QRgb clear = first.pixel(0, first.height() - 1);
-  for (int y = 0; y < first.height(); ++y)
-    for (int x = 0; x < first.width(); ++x)
-      if (first.pixel(x, y) == clear) first.setPixel(x, y, qRgba(0, 0, 0, 0));
-  return QPixmap::fromImage(first);
+  const int n = std::clamp(numGlyphs, 1, 4);
+  const int width = image.width() / n;
+  if (width <= 0) return QPixmap();
+  int index = 0;
+  switch (state) {
+    case bsDisabled: index = n >= 2 ? 1 : -1; break;
+    case bsDown: index = n >= 3 ? 2 : 0; break;
+    case bsExclusive: index = n >= 4 ? 3 : n >= 3 ? 2 : 0; break;
+    default: break;
+  }
+  QImage one = image.copy(std::max(index, 0) * width, 0, width, image.height());
+  // The bitmap's bottom-left pixel names its transparent colour.
+  const QRgb clear = image.pixel(0, image.height() - 1);
+  for (int y = 0; y < one.height(); ++y)
+    for (int x = 0; x < one.width(); ++x)
+      if (one.pixel(x, y) == clear) one.setPixel(x, y, qRgba(0, 0, 0, 0));
+  return QPixmap::fromImage(index < 0 ? Embossed(one) : one);
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
@@ -79,6 +114,8 @@ TQtPeer::TQtPeer(TControl* control, QWidget* widget)
 }
 
 TQtPeer::~TQtPeer() {
+  // Hiding a focused view moves its current item: no user action either.
+  ++FSyncing;
   if (FWidget) {
     FWidget->removeEventFilter(FFilter.get());
     FWidget->setProperty(ControlProperty, QVariant());
@@ -156,6 +193,20 @@ bool TQtPeer::LiveClientOrigin(TPoint& origin) const {
   return true;
 }
 
+bool TQtPeer::LiveClientSize(int32_t& width, int32_t& height) const {
+  if (auto* area = dynamic_cast<TScrollClient*>(ScrollArea())) {
+    QSize s = area->ClientSize();
+    width = s.width();
+    height = s.height();
+    return true;
+  }
+  QWidget* client = ClientWidget();
+  if (!client) return false;
+  width = client->width();
+  height = client->height();
+  return true;
+}
+
 void TQtPeer::InsertChild(TControlPeer* child) {
   QWidget* w = child->Widget();
   if (!w || !ClientWidget()) return;
@@ -201,4 +252,60 @@ bool TQtPeer::WidgetEvent(QObject* watched, QEvent* event) {
       break;
   }
   return alive.expired();
+}
+
+// ---------------------------------------------------------------------------
+
+TScrollClient::TScrollClient(TScrollingWinControl* control, bool framed)
+    : FControl(control), FAlive(control->LifeToken()) {
+  if (!framed) {
+    setFrameShape(QFrame::NoFrame);
+    setViewportMargins(0, 0, 0, 0);  // places the viewport where the frame was, even while hidden
+  }
+  setWidgetResizable(false);
+  setWidget(new QWidget);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QSize TScrollClient::ClientSize() const {
+  QSize s = contentsRect().size();
+  int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) s.rwidth() -= bar;
+  if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) s.rheight() -= bar;
+  return s.expandedTo(QSize(0, 0));
+}
+
+void TScrollClient::Fit() {
+  if (FFitting) return;
+  FFitting = true;
+  TPoint extent = FControl->ControlsExtent();
+  const bool autoScroll = FControl->AutoScroll();
+  const bool horz = autoScroll && FControl->HorzScrollBar()->Visible();
+  const bool vert = autoScroll && FControl->VertScrollBar()->Visible();
+  const QSize area = contentsRect().size();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  // A bar that shows takes room from the other direction: decide twice.
+  bool needH = false, needV = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    needV = vert && extent.Y > area.height() - (needH ? bar : 0);
+    needH = horz && extent.X > area.width() - (needV ? bar : 0);
+  }
+  setHorizontalScrollBarPolicy(needH ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(needV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  QSize shown = ClientSize();
+  widget()->resize(needH ? std::max(extent.X, shown.width()) : shown.width(),
+                   needV ? std::max(extent.Y, shown.height()) : shown.height());
+  // The ranges at once, not when the area next lays itself out: a position
+  // set before the window shows must hold.
+  horizontalScrollBar()->setRange(0, widget()->width() - shown.width());
+  horizontalScrollBar()->setPageStep(shown.width());
+  verticalScrollBar()->setRange(0, widget()->height() - shown.height());
+  verticalScrollBar()->setPageStep(shown.height());
+  FFitting = false;
+}
+
+void TScrollClient::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  if (!FAlive.expired()) FControl->AlignControls();
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <memory>
 
@@ -21,6 +22,7 @@ public:
   void PropertyChanged(const AnsiString& name) final;
   bool LiveBounds(TRect& bounds) const override;
   bool LiveClientOrigin(TPoint& origin) const override;
+  bool LiveClientSize(int32_t& width, int32_t& height) const override;
   QWidget* Widget() const override { return FWidget; }
   void InsertChild(TControlPeer* child) override;
   TControl* Control() const { return FControl; }
@@ -61,7 +63,37 @@ private:
   std::unique_ptr<QObject> FFilter;
 };
 
+class TScrollingWinControl;
+
+// The scrolled client area of forms and scroll boxes. The controls' widgets
+// live on an inner widget that the area moves, so that their geometry
+// (Left, Top) stays as placed while their place on the screen follows the
+// scroll bars.
+class TScrollClient : public QScrollArea {
+public:
+  TScrollClient(TScrollingWinControl* control, bool framed);
+  QWidget* Client() const { return widget(); }
+  // Chooses the scroll bars for the controls' extent and sizes the inner
+  // widget to that extent, at least to what shows of it.
+  void Fit();
+  // What shows of the inner widget, with the scroll bars last chosen.
+  QSize ClientSize() const;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  TScrollingWinControl* FControl;
+  std::weak_ptr<bool> FAlive;  // the area may outlive its control a little
+  bool FFitting = false;
+};
+
 QCursor ToQCursor(TCursor cursor);
-// The first of numGlyphs images side by side in a glyph bitmap.
-QPixmap GlyphPixmap(const TBitmap* glyph, int32_t numGlyphs);
+// The states of a glyph button, in the order of the images of its glyph.
+enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
+// The image of a state from a glyph bitmap of numGlyphs images side by side
+// (up, disabled, clicked, stays down). Without its own image, a disabled
+// button shows the up image embossed in grey, a clicked one the up image,
+// one that stays down the clicked image.
+QPixmap GlyphPixmap(const TBitmap* glyph, int32_t numGlyphs, TButtonState state = bsUp);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

@@ -2,6 +2,8 @@
 // the widget, the user's input is what the getter returns, one event per action.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,17 +21,23 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QPainter>
 
+#include "DBGrids.h"
+#include "DBTables.h"
 #include "Forms.h"
 #include "QtBridge.h"
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "RichEdit.h"
 #include "StdCtrls.h"
+#include "Streaming.h"
+#include "TestDirs.h"
 #include "VclTesting.h"
 
 namespace {
@@ -48,6 +56,7 @@ public:
   }
   void TearDown() override {
     delete form;
+    Session().Close();
     Pump();
   }
   template <class C> C* Make(const char* name) {
@@ -56,6 +65,7 @@ public:
     return c;
   }
   TForm* form = nullptr;
+  vorda::test::TTempDir dir{"peers-test"};
 };
 
 // One row per control class: a property set through the model shows in the
@@ -397,6 +407,42 @@ TEST_F(PeersTest, EachControlClassMirrorsItsWidgetBothWays) {
          auto* r = static_cast<TRichEdit*>(c);
          return r->Text() == "alpha\r\nbetax" && r->Lines()->Strings(1) == "betax" && r->SelStart() == 12;
        }},
+      {"TDBGrid",
+       [](PeersTest& t, int& n) {
+         TQuery make(nullptr);
+         make.SetDatabaseName(t.dir.Slash());
+         make.SQL()->SetText("create table nums (N INTEGER, NAME VARCHAR(10))");
+         make.ExecSQL();
+         make.SQL()->SetText("insert into nums values (1, 'one'), (2, 'two'), (3, NULL)");
+         make.ExecSQL();
+         auto* q = new TQuery(t.form);
+         q->SetName("Nums");
+         q->SetDatabaseName(t.dir.Slash());
+         q->SetUniDirectional(true);
+         q->SQL()->SetText("select N, NAME from nums order by N");
+         auto* source = new TDataSource(t.form);
+         source->SetDataSet(q);
+         auto* c = t.Make<TDBGrid>("DG");
+         c->SetDataSource(source);
+         c->OnClick = [&n](TObject*) { ++n; };
+         return c;
+       },
+       [](TControl* c) { static_cast<TQuery*>(c->Owner()->FindComponent("Nums"))->Open(); },
+       [](TControl* c) {
+         QAbstractItemModel* m = static_cast<QTableView*>(c->Widget())->model();
+         return m->rowCount() == 3 && m->headerData(1, Qt::Horizontal).toString() == "NAME" &&
+                m->index(1, 1).data().toString() == "two" && m->index(2, 1).data().toString().isEmpty();
+       },
+       [](TControl* c) {
+         auto* v = static_cast<QTableView*>(c->Widget());
+         QModelIndex last = v->model()->index(2, 0);
+         v->scrollTo(last);
+         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(last).center());
+       },
+       [](TControl* c) {
+         auto* q = static_cast<TQuery*>(c->Owner()->FindComponent("Nums"));
+         return q->FieldByName("N")->AsInteger() == 3 && static_cast<TDBGrid*>(c)->Row() == 2;
+       }},
       {"TScrollBox",
        [](PeersTest& t, int& n) {
          auto* c = t.Make<TScrollBox>("SX");
@@ -435,6 +481,276 @@ TEST_F(PeersTest, EachControlClassMirrorsItsWidgetBothWays) {
     EXPECT_FALSE(c->Widget()->isEnabled());
     delete c;
   }
+}
+
+// A glyph of n images of 16 x 16 side by side on a magenta (transparent)
+// ground: a red square for up, green for disabled, blue for clicked and
+// yellow for stays down.
+const QColor GlyphColors[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255), QColor(255, 255, 0)};
+const QColor Ground(255, 0, 255);
+
+std::unique_ptr<TBitmap> StateGlyph(int n) {
+  QImage image(16 * n, 16, QImage::Format_RGB32);
+  image.fill(Ground);
+  QPainter p(&image);
+  for (int i = 0; i < n; ++i) p.fillRect(16 * i + 3, 3, 10, 10, GlyphColors[i]);
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetData(std::string(bytes.constData(), size_t(bytes.size())));
+  return bmp;
+}
+
+// How many pixels of the widget's picture have the colour.
+int PixelsOf(QWidget* w, const QColor& color) {
+  QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) n += QColor(shot.pixel(x, y)) == color;
+  return n;
+}
+
+TEST_F(PeersTest, GlyphButtonsShowTheImageOfTheirState) {
+  enum TState { Up, Disabled, Pressed, StaysDown };
+  struct TGlyphCase {
+    const char* Name;
+    bool Speed;
+    int NumGlyphs;
+    TState State;
+    QColor Shown;
+  };
+  const QColor red = GlyphColors[0], green = GlyphColors[1], blue = GlyphColors[2], yellow = GlyphColors[3];
+  const QColor Emboss = ToQColor(clBtnShadow);
+  const TGlyphCase cases[] = {
+      {"bit 1 up", false, 1, Up, red},          {"bit 1 disabled", false, 1, Disabled, Emboss},
+      {"bit 1 pressed", false, 1, Pressed, red}, {"bit 2 disabled", false, 2, Disabled, green},
+      {"bit 2 pressed", false, 2, Pressed, red}, {"bit 3 pressed", false, 3, Pressed, blue},
+      {"bit 4 disabled", false, 4, Disabled, green},
+      {"speed 1 up", true, 1, Up, red},          {"speed 1 disabled", true, 1, Disabled, Emboss},
+      {"speed 1 down", true, 1, StaysDown, red}, {"speed 2 disabled", true, 2, Disabled, green},
+      {"speed 2 down", true, 2, StaysDown, red}, {"speed 3 pressed", true, 3, Pressed, blue},
+      {"speed 3 down", true, 3, StaysDown, blue}, {"speed 4 down", true, 4, StaysDown, yellow},
+      {"speed 4 pressed", true, 4, Pressed, blue}, {"speed 4 up", true, 4, Up, red},
+  };
+  for (const TGlyphCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    std::unique_ptr<TBitmap> glyph = StateGlyph(tc.NumGlyphs);
+    TControl* c;
+    if (tc.Speed) {
+      auto* b = Make<TSpeedButton>("Glyphed");
+      b->SetGlyph(glyph.get());
+      b->SetNumGlyphs(tc.NumGlyphs);
+      if (tc.State == StaysDown) {
+        b->SetGroupIndex(1);
+        b->SetDown(true);
+      }
+      c = b;
+    } else {
+      auto* b = Make<TBitBtn>("Glyphed");
+      b->SetCaption("Run");
+      b->SetGlyph(glyph.get());
+      b->SetNumGlyphs(tc.NumGlyphs);
+      c = b;
+    }
+    c->SetBounds(10, 10, 60, 30);
+    if (tc.State == Disabled) c->SetEnabled(false);
+    if (tc.State == Pressed) QTest::mousePress(c->Widget(), Qt::LeftButton, {}, QPoint(30, 15));
+    Pump();
+    QWidget* w = c->Widget();
+    EXPECT_GT(PixelsOf(w, tc.Shown), 20);
+    for (const QColor& other : {red, green, blue, yellow, Emboss}) {
+      if (other != tc.Shown) {
+        EXPECT_EQ(PixelsOf(w, other), 0) << other.name().toStdString();
+      }
+    }
+    EXPECT_EQ(PixelsOf(w, Ground), 0) << "the ground is transparent";
+    if (tc.State == Pressed) {
+      // Let go: the up image again.
+      QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(30, 15));
+      Pump();
+      EXPECT_GT(PixelsOf(w, red), 20);
+      if (tc.Shown != red) {
+        EXPECT_EQ(PixelsOf(w, tc.Shown), 0);
+      }
+    }
+    delete c;
+  }
+}
+
+TEST_F(PeersTest, ControlsBeyondTheClientAreaScrollWhileTheirPlaceStays) {
+  struct TScrollCase {
+    const char* Name;
+    std::function<TScrollingWinControl*(PeersTest&)> Container;
+  };
+  const TScrollCase cases[] = {
+      {"form", [](PeersTest& t) -> TScrollingWinControl* { return t.form; }},
+      {"scroll box",
+       [](PeersTest& t) -> TScrollingWinControl* {
+         auto* box = t.Make<TScrollBox>("Box");
+         box->SetBounds(10, 10, 200, 150);
+         return box;
+       }},
+  };
+  for (const TScrollCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    TScrollingWinControl* s = tc.Container(*this);
+    TControlScrollBar* vert = s->VertScrollBar();
+    TControlScrollBar* horz = s->HorzScrollBar();
+    auto* near = NewControl<TLabel>(form, s, "Near");
+    near->SetBounds(10, 10, 60, 20);
+    Pump();
+    EXPECT_FALSE(vert->IsScrollBarVisible());
+    EXPECT_FALSE(horz->IsScrollBarVisible());
+    const int32_t fullWidth = s->ClientWidth();
+
+    auto* far = NewControl<TButton>(form, s, "Far");
+    far->SetBounds(20, 700, 80, 24);
+    Pump();
+    EXPECT_TRUE(vert->IsScrollBarVisible());
+    EXPECT_FALSE(horz->IsScrollBarVisible());
+    EXPECT_EQ(vert->Range(), 724);
+    EXPECT_LT(s->ClientWidth(), fullWidth) << "the bar takes its width from the client area";
+    EXPECT_TRUE(far->Widget()->visibleRegion().isEmpty());
+
+    const TPoint before = far->ClientToScreen(TPoint{0, 0});
+    vert->SetPosition(100000);
+    Pump();
+    const int32_t top = vert->Position();
+    EXPECT_EQ(top, 724 - s->ClientHeight()) << "as far as the bar goes";
+    const TPoint after = far->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(after.Y, before.Y - top);
+    EXPECT_EQ(after.X, before.X);
+    EXPECT_EQ(far->Top(), 700);
+    EXPECT_EQ(far->Left(), 20);
+    EXPECT_FALSE(far->Widget()->visibleRegion().isEmpty());
+    // Client coordinates stay those of the design, scrolled or not.
+    EXPECT_EQ(s->ScreenToClient(after).Y, 700);
+
+    far->SetLeft(900);
+    Pump();
+    EXPECT_TRUE(horz->IsScrollBarVisible());
+    EXPECT_EQ(horz->Range(), 980);
+    s->SetAutoScroll(false);
+    Pump();
+    EXPECT_FALSE(vert->IsScrollBarVisible());
+    EXPECT_FALSE(horz->IsScrollBarVisible());
+    s->SetAutoScroll(true);
+    vert->SetVisible(false);
+    Pump();
+    EXPECT_FALSE(vert->IsScrollBarVisible());
+    EXPECT_TRUE(horz->IsScrollBarVisible());
+    vert->SetVisible(true);
+    // Back inside: no bars, nothing scrolled.
+    far->SetBounds(20, 40, 80, 24);
+    Pump();
+    EXPECT_FALSE(vert->IsScrollBarVisible());
+    EXPECT_FALSE(horz->IsScrollBarVisible());
+    EXPECT_EQ(vert->Position(), 0);
+    EXPECT_EQ(s->ClientWidth(), fullWidth);
+    delete far;
+    delete near;
+    if (s != form) delete s;
+  }
+  // A position set before the window first shows holds once it shows.
+  TForm hidden(nullptr);
+  hidden.SetBounds(60, 60, 300, 200);
+  NewControl<TLabel>(&hidden, &hidden, "Far")->SetBounds(10, 600, 50, 20);
+  hidden.VertScrollBar()->SetPosition(150);
+  hidden.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(hidden.Widget()));
+  EXPECT_EQ(hidden.VertScrollBar()->Position(), 150);
+}
+
+TEST_F(PeersTest, ScrollBarSettingsAreStoredAndThePositionIsNot) {
+  RegisterVclClasses();
+  auto* far = NewControl<TLabel>(form, form, "Far");
+  far->SetBounds(10, 900, 50, 20);
+  form->VertScrollBar()->SetPosition(300);
+  form->HorzScrollBar()->SetVisible(false);
+  AnsiString text = ComponentToText(form);
+  EXPECT_EQ(text.find("Position"), AnsiString::npos);
+  EXPECT_NE(text.find("HorzScrollBar.Visible = False"), AnsiString::npos);
+  TForm copy(nullptr);
+  ReadComponentFromText(text, &copy);
+  EXPECT_FALSE(copy.HorzScrollBar()->Visible());
+  EXPECT_TRUE(copy.AutoScroll());
+}
+
+// An icon file of two sizes with PNG images inside, as current icon files are.
+std::string TwoSizeIcon(const QColor& small, const QColor& large) {
+  QByteArray images[2];
+  const int sizes[2] = {16, 32};
+  const QColor colors[2] = {small, large};
+  for (int i = 0; i < 2; ++i) {
+    QImage image(sizes[i], sizes[i], QImage::Format_ARGB32);
+    image.fill(colors[i]);
+    QBuffer buffer(&images[i]);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+  }
+  std::string ico;
+  auto word = [&](int v) { ico += char(v & 0xFF), ico += char((v >> 8) & 0xFF); };
+  auto dword = [&](int v) { word(v & 0xFFFF), word(v >> 16); };
+  word(0), word(1), word(2);
+  int offset = 6 + 2 * 16;
+  for (int i = 0; i < 2; ++i) {
+    ico += char(sizes[i]), ico += char(sizes[i]), ico += char(0), ico += char(0);
+    word(1), word(32), dword(int(images[i].size())), dword(offset);
+    offset += int(images[i].size());
+  }
+  for (const QByteArray& b : images) ico.append(b.constData(), size_t(b.size()));
+  return ico;
+}
+
+TEST_F(PeersTest, TheFormsIconIsItsWindowIcon) {
+  RegisterVclClasses();
+  QImage png(24, 24, QImage::Format_ARGB32);
+  png.fill(Qt::blue);
+  ASSERT_TRUE(png.save(QString::fromStdString((dir / "app.png").string()), "PNG"));
+  {
+    std::ofstream out(dir / "app.ico", std::ios::binary);
+    out << TwoSizeIcon(Qt::red, Qt::green);
+  }
+  struct TIconCase {
+    const char* File;
+    std::vector<std::pair<QSize, QColor>> Images;
+  };
+  const TIconCase cases[] = {
+      {"app.ico", {{QSize(16, 16), Qt::red}, {QSize(32, 32), Qt::green}}},
+      {"app.png", {{QSize(24, 24), Qt::blue}}},
+  };
+  for (const TIconCase& tc : cases) {
+    SCOPED_TRACE(tc.File);
+    form->Icon()->LoadFromFile((dir / tc.File).string());
+    for (TForm* f : {form, static_cast<TForm*>(nullptr)}) {
+      // The form, then a copy read back from its text.
+      std::unique_ptr<TForm> copy;
+      if (!f) {
+        copy = std::make_unique<TForm>(nullptr);
+        AnsiString text = ComponentToText(form);
+        EXPECT_NE(text.find("Icon.Data = {"), AnsiString::npos);
+        ReadComponentFromText(text, copy.get());
+        f = copy.get();
+      }
+      QIcon icon = f->Widget()->windowIcon();
+      ASSERT_FALSE(icon.isNull());
+      EXPECT_EQ(icon.availableSizes().size(), qsizetype(tc.Images.size()));
+      for (const auto& [size, color] : tc.Images) {
+        QImage shown = icon.pixmap(size).toImage();
+        EXPECT_EQ(shown.size(), size);
+        EXPECT_EQ(QColor(shown.pixel(size.width() / 2, size.height() / 2)), color);
+      }
+    }
+  }
+  // Bytes that are no picture, or none: no icon of the form's own, and no error.
+  form->Icon()->SetData("not a picture");
+  EXPECT_TRUE(form->Widget()->windowIcon().availableSizes().isEmpty());
+  form->Icon()->LoadFromFile((dir / "app.png").string());
+  form->SetIcon(nullptr);
+  EXPECT_TRUE(form->Widget()->windowIcon().availableSizes().isEmpty());
 }
 
 TEST_F(PeersTest, ComboBoxStyleSwitchesAtRunTimeAndTypingIsTheText) {

@@ -1,21 +1,27 @@
 // Builds one form with every control class of the user-interface layer, for
 // looking at them. "vcl-demo --grab file.png" saves a picture of the window
-// (offscreen when there is no display) and exits.
+// (offscreen when there is no display) and exits; "--more" after the file
+// shows the second page: the data-aware grid over a query of a table the
+// demo makes, the glyph buttons in their states and a scrolled scroll box.
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
 
 #include "ComCtrls.h"
+#include "DBGrids.h"
+#include "DBTables.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "FileCtrl.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "QtBridge.h"
 #include "RichEdit.h"
 
 namespace {
@@ -49,6 +55,48 @@ TBitmap* SampleGlyph(TComponent* owner) {
   bmp->SetData(std::string(bytes.constData(), size_t(bytes.size())));
   (void)owner;
   return bmp;
+}
+
+// A bitmap of four 16 x 16 glyphs for the states up, disabled, clicked and
+// stays down: one arrow in four colours on a magenta (transparent) ground.
+std::unique_ptr<TBitmap> StateGlyph(int count) {
+  const QColor colors[] = {QColor(0, 150, 0), QColor(150, 150, 150), QColor(0, 80, 220), QColor(230, 120, 0)};
+  QImage image(16 * count, 16, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 255));
+  QPainter p(&image);
+  for (int g = 0; g < count; ++g) {
+    p.setBrush(colors[g]);
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(QPolygon({QPoint(g * 16 + 3, 3), QPoint(g * 16 + 13, 8), QPoint(g * 16 + 3, 13)}));
+  }
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetData(std::string(bytes.constData(), size_t(bytes.size())));
+  return bmp;
+}
+
+// A table of 2000 sales rows (some without a region or an amount) in a
+// STANDARD directory, and a unidirectional query on it.
+TQuery* SalesQuery(TComponent* owner, const AnsiString& dir) {
+  TQuery make(nullptr);
+  make.SetDatabaseName(dir);
+  make.SQL()->SetText("create table sales (ID INTEGER, REGION VARCHAR(12), AMOUNT INTEGER, SOLD DATE)");
+  make.ExecSQL();
+  make.SQL()->SetText(
+      "insert into sales with recursive c(n) as (select 1 union all select n + 1 from c where n < 2000) "
+      "select n, case when n % 9 = 0 then null else substr('NorthSouthEast West ', 1 + 5 * (n % 4), 5) end, "
+      "case when n % 7 = 0 then null else n * 37 % 1000 end, date('2026-01-01', '+' || (n % 300) || ' days') from c");
+  make.ExecSQL();
+  auto* q = new TQuery(owner);
+  q->SetName("Sales");
+  q->SetDatabaseName(dir);
+  q->SetUniDirectional(true);
+  q->SQL()->SetText("select ID, REGION, AMOUNT, SOLD from sales order by ID");
+  return q;
 }
 
 }  // namespace
@@ -224,6 +272,60 @@ int main(int argc, char** argv) {
   folders->SetFileList(files);
   filter->SetFileList(files);
   filter->SetFilter("Image Files (*.bmp, *.ico)|*.bmp;*.ico|All files (*.*)|*.*");
+  scroll->VertScrollBar()->SetPosition(60);
+
+  QTemporaryDir dataDir;
+  TQuery* sales = SalesQuery(form, FromQString(dataDir.path()) + "/");
+  auto* salesSource = new TDataSource(form);
+  salesSource->SetDataSet(sales);
+  auto* dbGrid = NewControl<TDBGrid>(form, more, "SalesGrid");
+  dbGrid->SetBounds(12, 256, 440, 200);
+  dbGrid->SetDataSource(salesSource);
+  sales->Open();
+  sales->MoveBy(5);
+
+  auto* states = NewControl<TGroupBox>(form, more, "States");
+  states->SetCaption("Glyph states");
+  states->SetBounds(466, 256, 304, 200);
+  std::unique_ptr<TBitmap> four = StateGlyph(4), one = StateGlyph(1);
+  struct TStateButton {
+    const char* Caption;
+    TBitmap* Glyph;
+    int Count;
+    bool Enabled, Down;
+  };
+  const TStateButton stateButtons[] = {
+      {"Up", four.get(), 4, true, false},      {"Disabled", four.get(), 4, false, false},
+      {"Down", four.get(), 4, true, true},     {"One glyph", one.get(), 1, true, false},
+      {"One, disabled", one.get(), 1, false, false},
+  };
+  int top = 22;
+  for (const TStateButton& b : stateButtons) {
+    auto* sb = NewControl<TSpeedButton>(form, states, AnsiString("State") + IntToStr(top));
+    sb->SetBounds(12, top, 26, 26);
+    sb->SetGlyph(b.Glyph);
+    sb->SetNumGlyphs(b.Count);
+    sb->SetFlat(false);
+    if (b.Down) {
+      sb->SetGroupIndex(7);
+      sb->SetDown(true);
+    }
+    sb->SetEnabled(b.Enabled);
+    auto* note = NewControl<TLabel>(form, states, AnsiString("Note") + IntToStr(top));
+    note->SetCaption(b.Caption);
+    note->SetBounds(46, top + 5, 100, 18);
+    if (!b.Down) {
+      auto* bb = NewControl<TBitBtn>(form, states, AnsiString("Bit") + IntToStr(top));
+      bb->SetCaption("Run");
+      bb->SetBounds(170, top, 100, 26);
+      bb->SetGlyph(b.Glyph);
+      bb->SetNumGlyphs(b.Count);
+      bb->SetEnabled(b.Enabled);
+    }
+    top += 34;
+  }
+  form->Icon()->SetData(four->Data());
+
   if (argc == 4 && std::strcmp(argv[3], "--more") == 0) pages->SetActivePage(more);
 
   auto* popup = new TPopupMenu(form);
