@@ -1,6 +1,8 @@
 // Running a procedure: the reading loop, the actions of the statement forms
 // and the block stack that carries blocks, conditions, loops and calls.
 #include <cctype>
+#include <optional>
+#include <utility>
 
 #include "CodePage.h"
 #include "Dialogs.h"
@@ -43,6 +45,71 @@ constexpr unsigned MessageInterval = 1000;
 }  // namespace
 
 bool TProg::ExecuteProgram(bool runMode, const AnsiString& name) {
+  // A run that starts while another executes a statement (an event that
+  // statement fired) keeps the interrupted run's state and gives it back, so
+  // that run goes on after the statement; a stop asked for in between stops both.
+  class TInterruptedRun {
+  public:
+    explicit TInterruptedRun(TProg& prog)
+        : FProg(prog), FText(std::move(prog.FText)), FPos(prog.FPos), FLine(prog.FLine),
+          FLevels(std::move(prog.FLevels)), FTop(prog.FTop), FSkipLevel(prog.FSkipLevel),
+          FPrevious(prog.FPrevious), FForm(std::move(prog.FForm)), FFormNumber(prog.FFormNumber),
+          FTokens(std::move(prog.FTokens)), FTokenIndex(prog.FTokenIndex), FParts(std::move(prog.FParts)),
+          FPartIndex(prog.FPartIndex), FPartCount(prog.FPartCount), FBlockDepth(prog.FBlockDepth),
+          FAfterHeader(prog.FAfterHeader), FRejected(prog.FRejected), FMarked(prog.FMarked),
+          FMarkPending(prog.FMarkPending), FContinued(prog.FContinued), FFirstChar(prog.FFirstChar),
+          FHighlightedRow(prog.FHighlightedRow), FStatementStart(StatementStart), FDebugPaused(DebugPaused),
+          FStopRequested(StopRequested) {}
+    ~TInterruptedRun() {
+      TProg& p = FProg;
+      p.FText = std::move(FText);
+      p.FPos = FPos;
+      p.FLine = FLine;
+      p.FLevels = std::move(FLevels);
+      p.FTop = FTop;
+      p.FSkipLevel = FSkipLevel;
+      p.FPrevious = FPrevious;
+      p.FForm = std::move(FForm);
+      p.FFormNumber = FFormNumber;
+      p.FTokens = std::move(FTokens);
+      p.FTokenIndex = FTokenIndex;
+      p.FParts = std::move(FParts);
+      p.FPartIndex = FPartIndex;
+      p.FPartCount = FPartCount;
+      p.FBlockDepth = FBlockDepth;
+      p.FAfterHeader = FAfterHeader;
+      p.FRejected = FRejected;
+      p.FMarked = FMarked;
+      p.FMarkPending = FMarkPending;
+      p.FContinued = FContinued;
+      p.FFirstChar = FFirstChar;
+      p.FHighlightedRow = FHighlightedRow;
+      StatementStart = FStatementStart;
+      DebugPaused = FDebugPaused;
+      StopRequested = StopRequested || FStopRequested;
+    }
+    TInterruptedRun(const TInterruptedRun&) = delete;
+    TInterruptedRun& operator=(const TInterruptedRun&) = delete;
+
+  private:
+    TProg& FProg;
+    AnsiString FText;
+    int FPos, FLine;
+    std::array<TLevelRec, MaxLevels + 1> FLevels;
+    int FTop, FSkipLevel, FPrevious;
+    AnsiString FForm;
+    int FFormNumber;
+    std::array<AnsiString, MaxTokens> FTokens;
+    int FTokenIndex;
+    std::array<AnsiString, MaxParts + 1> FParts;
+    int FPartIndex, FPartCount, FBlockDepth;
+    bool FAfterHeader, FRejected, FMarked, FMarkPending, FContinued;
+    int FFirstChar, FHighlightedRow, FStatementStart;
+    bool FDebugPaused, FStopRequested;
+  };
+  const bool nested = Running();
+  std::optional<TInterruptedRun> interrupted;
+  if (nested) interrupted.emplace(*this);
   TDepthGuard depth(FRunDepth);
   TActiveProgScope active(this);
   for (AnsiString& token : FTokens) token.clear();
@@ -84,8 +151,12 @@ bool TProg::ExecuteProgram(bool runMode, const AnsiString& name) {
     if (++FStatementCount % MessageInterval == 0) Application()->ProcessMessages();
   }
   if (!runMode) CheckEnd();
-  InteractiveErrors = false;
-  DebugState = dsRun;
+  // The outermost run's end ends the error mode and stepping; an event's end
+  // leaves them to the run it interrupted.
+  if (!nested) {
+    InteractiveErrors = false;
+    DebugState = dsRun;
+  }
   return true;
 }
 

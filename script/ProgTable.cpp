@@ -180,17 +180,20 @@ bool RunProcedure(const AnsiString& name, bool highlight) {
     return false;
   }
   // The run's colour and interactive errors end with it, also when an error
-  // that is not the script's passes through.
+  // that is not the script's passes through. A run started by an event of a
+  // running one leaves the error mode to the run it interrupted.
   class TRunLook {
   public:
-    TRunLook(TProgEditor& editor, bool highlight)
-        : FEditor(editor), FBackground(editor.BackgroundColour()), FHighlight(highlight) {
+    TRunLook(TProgEditor& editor, bool highlight, bool nested)
+        : FEditor(editor), FBackground(editor.BackgroundColour()), FHighlight(highlight), FNested(nested),
+          FPrevious(InteractiveErrors) {
       InteractiveErrors = true;
       if (FHighlight) FEditor.SetBackgroundColour(clAqua);
     }
     ~TRunLook() {
       if (FHighlight) FEditor.SetBackgroundColour(FBackground);
-      InteractiveErrors = false;
+      // After a Terminate errors stay raised, for the interrupted run too.
+      InteractiveErrors = FNested && !StopRequested ? FPrevious : false;
     }
     TRunLook(const TRunLook&) = delete;
     TRunLook& operator=(const TRunLook&) = delete;
@@ -199,8 +202,10 @@ bool RunProcedure(const AnsiString& name, bool highlight) {
     TProgEditor& FEditor;
     TColor FBackground;
     bool FHighlight;
+    bool FNested;
+    bool FPrevious;
   };
-  TRunLook look(prog->Editor(), highlight);
+  TRunLook look(prog->Editor(), highlight, prog->Running());
   return GuardedRun([&] { return prog->ExecuteProgram(true, name); });
 }
 

@@ -103,6 +103,33 @@ TEST_F(RunDriverTest, ProcedureRunRestoresLikeAPreview) {
   EXPECT_EQ(Prog(), nullptr);
 }
 
+// Opening a query from the program runs its bound event procedure in the
+// middle of the statement; the program goes on after it.
+TEST_F(RunDriverTest, ProgramGoesOnAfterTheEventItsStatementFired) {
+  GlobalExprVar().SetVariable("Z", "0", vkInteger);
+  SetProgram("Procedure Main;\r\nbegin\r\nend;" +
+             Proc("Go", "X:=1;\r\nQ1.OPEN;\r\nY:=X+1;") + Proc("Q1_AfterOpen", "X:=X+10;\r\nQ2.OPEN;\r\nX:=X+100;") +
+             Proc("Q2_AfterOpen", "IF (Q1.F('ID')='1') THEN Z:=X;"));
+  Form().RunProgramProcedure("Go");
+  // Q2's event ran inside Q1's, and each run went on after the statement that fired the next.
+  EXPECT_EQ(Var("Z"), "11");
+  EXPECT_EQ(Var("X"), "111");
+  EXPECT_EQ(Var("Y"), "112");
+  EXPECT_EQ(Dialogs->Texts(), std::vector<AnsiString>{});
+  EXPECT_FALSE(InteractiveErrors);
+
+  // A stop answered in the event ends the program that fired it.
+  for (const char* name : {"X", "Y", "Z"}) GlobalExprVar().SetVariable(name, "0", vkInteger);
+  SetProgram("Procedure Main;\r\nbegin\r\nend;" + Proc("Go", "X:=1;\r\nQ1.OPEN;\r\nY:=2;") +
+             Proc("Q1_AfterOpen", "BREAK;\r\nX:=3;"));
+  Dialogs->DefaultAnswer = mrYes;
+  Form().RunProgramProcedure("Go");
+  ASSERT_EQ(Dialogs->Texts().size(), 1u);
+  EXPECT_EQ(Dialogs->Texts()[0].rfind("\"BREAK\" without cycle", 0), 0u);
+  EXPECT_EQ(Var("X"), "1");
+  EXPECT_EQ(Var("Y"), "0");
+}
+
 TEST_F(RunDriverTest, LoadFromARunningProgramSkipsTheRestore) {
   // Another report whose Q1 reads one customer.
   const std::string other = (Temp.Path() / "other.rp").string();
