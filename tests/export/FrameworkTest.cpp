@@ -128,6 +128,31 @@ TEST_F(FrameworkTest, AlignmentGivesTheLeftEdge) {
   EXPECT_EQ(f.Items[2].Left, 100000 - f.Items[2].TextWidth / 2);
 }
 
+// Widths are remembered per font and text: a font that differs only in name,
+// size or style is measured on its own, in whatever order the texts come.
+TEST_F(FrameworkTest, MeasuringTheSameTextInOtherFontsGivesTheirOwnExtents) {
+  const AnsiString text = "Wide text WWW 0123";
+  std::vector<std::unique_ptr<TFont>> fonts;
+  fonts.push_back(MakeFont("Arial", 10));
+  fonts.push_back(MakeFont("Arial", 20));
+  fonts.push_back(MakeFont("Arial", 10, TFontStyles() << fsBold));
+  fonts.push_back(MakeFont("Courier New", 10));
+  std::vector<TTextExtent> first;
+  for (const auto& font : fonts) first.push_back(MeasureText(*font, text));
+  for (size_t i = fonts.size(); i-- > 0;) {
+    SCOPED_TRACE(i);
+    const TTextExtent again = MeasureText(*fonts[i], text);
+    EXPECT_EQ(again.Width, first[i].Width);
+    EXPECT_EQ(again.Height, first[i].Height);
+  }
+  EXPECT_GT(first[1].Width, first[0].Width);
+  EXPECT_GT(first[1].Height, first[0].Height);
+  EXPECT_GT(first[2].Width, first[0].Width);
+  EXPECT_NE(first[3].Width, first[0].Width);
+  // Another text in a remembered font is measured, not looked up.
+  EXPECT_GT(MeasureText(*fonts[0], text + text).Width, first[0].Width);
+}
+
 TEST_F(FrameworkTest, EmptyPagesProduceNothingAndRowsContinueAcrossPages) {
   TRecordingFilter f(Dir / "out.rec");
   RunExport(f, {{{100, 100, Font.get(), "p1a"}, {100, 200, Font.get(), "p1b"}}, {}, {{100, 100, Font.get(), "p3"}}});
