@@ -197,6 +197,12 @@ int RunBatch(const TBatchOptions& options) {
   // Without the window dialogs the run's preview only prepares the pages. The
   // application owns the report form, so that the program finds it by name.
   TReportDocument document(Application());
+  // The form goes with the run, not with the application at exit, when the
+  // statics its components leave may be gone already.
+  struct TFormScope {
+    TA_ReportForm* Form;
+    ~TFormScope() { delete Form; }
+  } formScope{&document.Form()};
   InstallReportHost(document);
   // The host names the document: it goes first.
   struct THostScope {

@@ -13,9 +13,11 @@
 
 namespace {
 
+// Never freed: components that the application object frees at exit still
+// leave this list then.
 std::vector<TApplicationEvents*>& Filters() {
-  static std::vector<TApplicationEvents*> filters;
-  return filters;
+  static auto* filters = new std::vector<TApplicationEvents*>;
+  return *filters;
 }
 
 struct TKeyPair {
