@@ -4,7 +4,7 @@
 # Needs about 3.5 GB of free disk space in the work folder; removes it afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-moxar=${1:-$root/build/archiver/moxar}
+moxar=${1:-$root/build/bin/moxar}
 work=${2:-$(mktemp -d)}
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus"

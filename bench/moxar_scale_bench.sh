@@ -8,7 +8,7 @@
 # line ends with the load average, since other work on the machine skews wall time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-moxar=$(realpath "${1:-$root/build/archiver/moxar}")
+moxar=$(realpath "${1:-$root/build/bin/moxar}")
 work=${2:-$(mktemp -d)}
 trap 'rm -rf "$work"' EXIT
 small_counts=${SMALL_COUNTS:-2000 16000}

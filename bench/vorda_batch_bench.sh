@@ -11,7 +11,7 @@ build=${BUILD_DIR:-$root/build}
 perf=0
 if [ "${1:-}" = "--perf" ]; then perf=1; shift; fi
 rows=${1:-100000}
-vorda=$build/report/vorda
+vorda=$build/bin/vorda
 maker=$build/report/vorda-make-samples
 for tool in "$vorda" "$maker"; do
   [ -x "$tool" ] || { echo "vorda_batch_bench: build $(basename "$tool") first" >&2; exit 2; }

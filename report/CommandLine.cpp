@@ -1,5 +1,7 @@
-// The start of the vorda program: the command-line evaluator, program runs and
-// the batch rendering of reports; the windows join later.
+// The command lines of vorda that run without windows: the expression
+// evaluator, program runs and checks, and the batch rendering of reports.
+#include "CommandLine.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -120,7 +122,9 @@ int RunCommand(const std::vector<AnsiString>& args) {
   return RunProgramFile(positional[0], positional.size() == 2 ? positional[1] : AnsiString(), options);
 }
 
-int Main(int argc, char** argv) {
+}  // namespace
+
+int RunConsoleCommandLine(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   LoadFormatSettingsFromLocale();
   std::setlocale(LC_NUMERIC, "C");
@@ -151,16 +155,3 @@ int Main(int argc, char** argv) {
   return 2;
 }
 
-}  // namespace
-
-// A fault that is not the system's own error (exhausted memory, a broken
-// invariant) ends the program with its message and exit code 1, not an abort.
-int main(int argc, char** argv) {
-  try {
-    return Main(argc, argv);
-  } catch (const std::exception& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "vorda: %s\n", error.what());
-    return 1;
-  }
-}
