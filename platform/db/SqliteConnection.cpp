@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 
 #include "CodePage.h"
 #include "FileSystem.h"
@@ -114,10 +113,12 @@ AnsiString StandardTableName(const AnsiString& table) {
 }
 
 bool IsSqliteFile(const AnsiString& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* file = OpenFileStream(path, "rb");
+  if (!file) return false;
   char header[16] = {};
-  in.read(header, sizeof header);
-  return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+  const size_t got = std::fread(header, 1, sizeof header, file);
+  std::fclose(file);
+  return got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
 // ---------------------------------------------------------------------------
