@@ -71,10 +71,12 @@ size_t SQLParameterEnd(const AnsiString& text, size_t at);
 size_t FindSQLCode(const AnsiString& text, char c, const TSQLDialect& dialect, size_t from = 0);
 
 // Walks a text one character at a time, telling for each whether it stands in
-// the statement's code and inside how many parentheses opened in code.
+// the statement's code and inside how many parentheses opened in code. The
+// text must outlive the cursor, so a temporary one is refused.
 class TSQLCursor {
 public:
   TSQLCursor(const AnsiString& text, const TSQLDialect& dialect, size_t from = 0);
+  TSQLCursor(AnsiString&& text, const TSQLDialect& dialect, size_t from = 0) = delete;
 
   bool AtEnd() const { return FPos >= FText.size(); }
   size_t Pos() const { return FPos; }

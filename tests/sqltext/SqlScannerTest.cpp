@@ -69,8 +69,9 @@ TEST(SqlScanner, CursorTellsCodeDepthAndClosingQuotes) {
       {PostgresSQL, "$$()$$(", "qqqqqQt"},
   };
   for (const Case& c : cases) {
+    const AnsiString text = c.Text;
     std::string seen;
-    for (TSQLCursor cursor(c.Text, c.Dialect); !cursor.AtEnd(); cursor.Next()) {
+    for (TSQLCursor cursor(text, c.Dialect); !cursor.AtEnd(); cursor.Next()) {
       if (cursor.ClosesQuote()) seen += 'Q';
       else if (cursor.InQuotes()) seen += 'q';
       else if (!cursor.InCode()) seen += 'm';
