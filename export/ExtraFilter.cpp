@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FileSystem.h"
 #include "TextMetrics.h"
 
 struct TExtraFilter::TOutput {

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "ExtraOptions.h"
+#include "FileSystem.h"
 #include "PageRaster.h"
 #include "QtText.h"
 #include "TextMetrics.h"

@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "CodePage.h"
 #include "ExtraOptions.h"
 #include "FileSystem.h"
@@ -19,6 +17,7 @@
 #include "QRPFile.h"
 #include "QRPrint.h"
 #include "QRTextFilters.h"
+#include "QtBridge.h"
 #include "QuickRpt.h"
 #include "ReportDocument.h"
 #include "ReportHost.h"
@@ -138,31 +137,9 @@ const TExportWriter* FindExportWriter(const std::vector<TExportWriter>& writers,
   return nullptr;
 }
 
-// A private runtime folder for the platform when the session has none (as under
-// cron or in a container), so that it neither complains nor shares one.
-class TRuntimeDir {
-public:
-  TRuntimeDir() {
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return;
-    char name[] = "/tmp/vorda-runtime-XXXXXX";
-    if (!mkdtemp(name)) return;
-    FDir = name;
-    setenv("XDG_RUNTIME_DIR", name, 1);
-  }
-  ~TRuntimeDir() {
-    if (!FDir.empty()) rmdir(FDir.c_str());
-  }
-  TRuntimeDir(const TRuntimeDir&) = delete;
-  TRuntimeDir& operator=(const TRuntimeDir&) = delete;
-
-private:
-  std::string FDir;
-};
-
 int RunBatch(const TBatchOptions& options) {
   // No window ever shows; the platform draws offscreen.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const TRuntimeDir runtimeDir;
+  const THeadlessStart headless;
   RegisterExtraFilters();
   // Writers of one file per page name their files after the output file
   // (OUT0001.EXT, OUT0002.EXT …) rather than fixed names.

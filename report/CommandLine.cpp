@@ -10,6 +10,7 @@
 
 #include "BatchRun.h"
 #include "CodePage.h"
+#include "Locale.h"
 #include "ScriptCommands.h"
 #include "prExpr.h"
 
@@ -134,7 +135,7 @@ int RunConsoleCommandLine(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--run") == 0) return RunCommand({args.begin() + 1, args.end()});
   const bool check = argc >= 2 && std::strcmp(argv[1], "--check") == 0;
   if (check && argc != 3) return UsageError("--check needs a program file");
-  if (check) return CheckProgramFile(argv[2]);
+  if (check) return CheckProgramFile(args[1]);
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(Usage, stdout);
     return 0;

@@ -4,17 +4,8 @@
 // place, so a failed save leaves the old pair as it was.
 #include "ReportDocument.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
-#include "CodePage.h"
 #include "Dialogs.h"
+#include "FileSystem.h"
 #include "ScopeGuard.h"
 #include "Streaming.h"
 
@@ -34,84 +25,6 @@ template <class F> void IgnoringErrors(F step) {
   } catch (const std::exception&) {
   }
 }
-
-AnsiString ReadWholeText(const AnsiString& path) {
-  std::ifstream in(AnsiToUtf8(path), std::ios::binary);
-  if (!in) throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, std::strerror(errno)}));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw EReadError(Format("Cannot read file \"%s\". %s", {path, std::strerror(errno)}));
-  return text.str();
-}
-
-// A new empty file beside target, with the mode the target has (or would
-// get), to be renamed over it. Removed on scope exit unless kept.
-class TSiblingTempFile {
-public:
-  explicit TSiblingTempFile(const AnsiString& target) {
-    std::string pattern = AnsiToUtf8(ExtractFilePath(target)) + "." + AnsiToUtf8(ExtractFileName(target)) + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-      throw EFCreateError(Format("Cannot create file \"%s\". %s", {target, std::strerror(errno)}));
-    struct stat st {};
-    mode_t mode;
-    if (::stat(AnsiToUtf8(target).c_str(), &st) == 0) {
-      mode = st.st_mode & 07777;
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    ::close(fd);
-    FPath = pattern;
-  }
-  ~TSiblingTempFile() {
-    if (!FPath.empty()) ::unlink(FPath.c_str());
-  }
-  TSiblingTempFile(const TSiblingTempFile&) = delete;
-  TSiblingTempFile& operator=(const TSiblingTempFile&) = delete;
-
-  AnsiString Path() const { return Utf8ToAnsi(FPath); }
-  void RenameTo(const AnsiString& target) {
-    if (::rename(FPath.c_str(), AnsiToUtf8(target).c_str()) != 0)
-      throw EFCreateError(Format("Cannot create file \"%s\". %s", {target, std::strerror(errno)}));
-    FPath.clear();
-  }
-
-private:
-  std::string FPath;
-};
-
-// A hard link to a file about to be replaced; PutBack renames it over the
-// file again (or removes the file when there was none before). The link is
-// removed on scope exit.
-class TOldFileKeeper {
-public:
-  explicit TOldFileKeeper(const AnsiString& file) : FFile(AnsiToUtf8(file)) {
-    FExisted = ::access(FFile.c_str(), F_OK) == 0;
-    if (!FExisted) return;
-    for (int n = 0; n < 100 && FLink.empty(); ++n) {
-      std::string candidate = FFile + ".old" + std::to_string(::getpid()) + "-" + std::to_string(n);
-      if (::link(FFile.c_str(), candidate.c_str()) == 0) FLink = candidate;
-      else if (errno != EEXIST) break;
-    }
-  }
-  ~TOldFileKeeper() {
-    if (!FLink.empty()) ::unlink(FLink.c_str());
-  }
-  TOldFileKeeper(const TOldFileKeeper&) = delete;
-  TOldFileKeeper& operator=(const TOldFileKeeper&) = delete;
-  void PutBack() {
-    if (!FExisted) ::unlink(FFile.c_str());
-    else if (!FLink.empty() && ::rename(FLink.c_str(), FFile.c_str()) == 0) FLink.clear();
-  }
-
-private:
-  bool FExisted = false;
-  std::string FFile;
-  std::string FLink;
-};
 
 bool IsControl(const TComponent* c) { return dynamic_cast<const TControl*>(c) != nullptr; }
 
@@ -240,7 +153,7 @@ void TReportDocument::LoadReportFiles(const AnsiString& fileName, bool quiet) {
   // The report file is read and checked whole before anything changes.
   AnsiString reportText;
   try {
-    reportText = ReadWholeText(fileName);
+    reportText = ReadWholeFile(fileName);
     TA_ReportForm scratch(nullptr);
     scratch.DestroyComponents();
     ReadComponentFromText(reportText, &scratch);
@@ -357,22 +270,10 @@ bool TReportDocument::SaveReport() {
 // Both files are written beside their targets first; only when both are
 // complete do they replace the old pair. Errors travel on to the caller.
 void TReportDocument::WriteReportPair() {
-  const AnsiString reportFile = FFile;
-  const AnsiString programFile = ChangeFileExt(reportFile, ".pr");
-  TSiblingTempFile programTemp(programFile);
-  TSiblingTempFile reportTemp(reportFile);
-  TStringList program;
-  program.SetText(ProgramText());
-  program.SaveToFile(programTemp.Path());
-  WriteComponentFile(reportTemp.Path(), FForm);
-  // The old program file is kept under a second name until the report file
-  // is in place, so the pair never ends up half old, half new.
-  TOldFileKeeper oldProgram(programFile);
-  programTemp.RenameTo(programFile);
-  try {
-    reportTemp.RenameTo(reportFile);
-  } catch (...) {
-    oldProgram.PutBack();
-    throw;
-  }
+  ReplaceFilePair(FFile, ChangeFileExt(FFile, ".pr"), [this](const AnsiString& reportTemp, const AnsiString& programTemp) {
+    TStringList program;
+    program.SetText(ProgramText());
+    program.SaveToFile(programTemp);
+    WriteComponentFile(reportTemp, FForm);
+  });
 }

@@ -8,7 +8,7 @@
 #include "RunBinding.h"
 #include "RunDriver.h"
 #include "uReport1.h"
-#include "uRozneRep.h"
+#include "SystemUtilities.h"
 
 void TReportHost::LoadReport(const AnsiString& fileName) { FDocument.LoadReport(fileName); }
 

@@ -4,9 +4,6 @@
 // script evaluator of group expressions.
 #include "ReportMembers.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "ExprMembersInternal.h"
 #include "FileSystem.h"
@@ -248,10 +245,7 @@ void ExportReport(TQuickRep& report, const AnsiString& fileName, const AnsiStrin
 }
 
 AnsiString LoadAndEvalRtf(const AnsiString& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw EInOutError("Cannot open file \"" + fileName + "\"", errno);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const TRichDocument source = ReadRtf(bytes);
+  const TRichDocument source = ReadRtf(ReadWholeFile(fileName));
   const TAlignment lastAlignment =
       source.Paragraphs.empty() ? taLeftJustify : source.Paragraphs.back().Alignment;
   std::vector<TRichCell> cells = Cells(source);

@@ -3,8 +3,6 @@
 #include "ScriptCommands.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "CodePage.h"
@@ -88,13 +86,13 @@ bool ApplyScriptOptions(const TScriptOptions& options) {
 namespace {
 
 bool ReadProgramFile(const AnsiString& fileName, AnsiString& text) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "vorda: cannot read %s\n", fileName.c_str());
+  try {
+    text = ReadWholeFile(fileName);
+    return true;
+  } catch (const Exception&) {
+    std::fprintf(stderr, "vorda: cannot read %s\n", AnsiToUtf8(fileName).c_str());
     return false;
   }
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
 }
 
 // Binds the program to the editor; a scan error is printed and gives false.

@@ -1,6 +1,6 @@
 // The numeric built-in functions, ROUNDTO's decimal clean-up included.
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -16,9 +16,11 @@ enum TMathFunction {
   mfSin, mfSqr, mfSqrt, mfPower, mfRoundTo, mfMin, mfMax, mfRandom, mfSign
 };
 
-constexpr std::array<const char*, 19> MathNames = {
+// In the order of TMathFunction: the parser numbers its nodes by this table.
+constexpr const char* MathNames[] = {
     "TRUNC", "ROUND", "ABS", "ARCTAN", "COS", "EXP", "FRAC", "INT", "LN", "PI",
     "SIN", "SQR", "SQRT", "POWER", "ROUNDTO", "MIN", "MAX", "RANDOM", "SIGN"};
+static_assert(std::size(MathNames) == mfSign + 1, "one name per math function");
 
 // Seeded once, from the clock, when the program starts.
 std::mt19937_64& RandomEngine() {
@@ -119,10 +121,13 @@ double RoundTo(double x, int digits, int mode) {
 }  // namespace
 
 int MathFunctionNumber(const AnsiString& upperName) {
-  for (size_t i = 0; i < MathNames.size(); ++i)
+  for (size_t i = 0; i < std::size(MathNames); ++i)
     if (upperName == MathNames[i]) return static_cast<int>(i);
   return -1;
 }
+
+const char* MathFunctionName(int number) { return MathNames[number]; }
+int MathFunctionCount() { return int(std::size(MathNames)); }
 
 bool TMathExpression::ParametersValid() {
   const int count = ParameterCount();

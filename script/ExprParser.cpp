@@ -27,11 +27,7 @@ const std::unordered_map<AnsiString, TBuiltin>& Builtins() {
     result.emplace("IFF", TBuiltin{TBuiltinKind::Conditional, 0});
     const char* casts[] = {"OBJECT", "STRING", "FLOAT", "INTEGER", "ENUMERATED", "BOOLEAN"};
     for (int i = 0; i < 6; ++i) result.emplace(casts[i], TBuiltin{TBuiltinKind::TypeCast, i});
-    for (int i = 0; i < 19; ++i) {
-      static const char* names[] = {"TRUNC", "ROUND", "ABS", "ARCTAN", "COS", "EXP", "FRAC", "INT", "LN", "PI",
-                                    "SIN", "SQR", "SQRT", "POWER", "ROUNDTO", "MIN", "MAX", "RANDOM", "SIGN"};
-      result.emplace(names[i], TBuiltin{TBuiltinKind::Math, i});
-    }
+    for (int i = 0; i < MathFunctionCount(); ++i) result.emplace(MathFunctionName(i), TBuiltin{TBuiltinKind::Math, i});
     for (int i = 0; i < GeneralFunctionCount(); ++i) result.emplace(GeneralFunctionName(i), TBuiltin{TBuiltinKind::General, i});
     return result;
   }();

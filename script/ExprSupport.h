@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "FileSystem.h"
 #include "prExpr.h"
 
 namespace ExprMsg {

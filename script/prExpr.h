@@ -313,8 +313,10 @@ private:
 int GeneralFunctionNumber(const AnsiString& upperName);
 const char* GeneralFunctionName(int number);
 int MathFunctionNumber(const AnsiString& upperName);
-// The general functions are numbered from 0 to this count less one.
+const char* MathFunctionName(int number);
+// The general and the math functions are numbered from 0 to their count less one.
 int GeneralFunctionCount();
+int MathFunctionCount();
 
 // ---------------------------------------------------------------------------
 // Parsing

@@ -1,5 +1,6 @@
 // The console archiver.
 #include "FileSystem.h"
+#include "Locale.h"
 #include "MoxarCommandLine.h"
 
 #include <iostream>

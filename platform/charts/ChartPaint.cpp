@@ -97,6 +97,19 @@ struct TTick {
   AnsiString Text;
 };
 
+// The series drawn on axes and what places them: the value and category
+// scales, the smallest category spacing and the bars' widths.
+struct TAxesLayout {
+  std::vector<const TChartSeries*> Series;
+  std::vector<int> Index;  // of each in the chart
+  bool Horizontal = false;
+  const TChartSeries* Labelled = nullptr;  // the first whose points have labels
+  int Bars = 0;
+  double Spacing = 1;
+  TScale Values, Categories;
+  double Slot = 0, BarWidth = 1, Base = 0;
+};
+
 struct TLegendItem {
   AnsiString Text;
   TColor Color;
@@ -121,6 +134,14 @@ private:
   void PlaceLegend(TRect& area);
   void DrawLegend();
   void DrawAxesAndSeries(const TRect& area);
+  TAxesLayout MeasureSeries() const;
+  void MakeTicks(const TAxesLayout& l, std::vector<TTick>& valueTicks, std::vector<TTick>& categoryTicks) const;
+  bool LeftAxisShown() const { return C.AxisVisible() && C.LeftAxis()->Visible(); }
+  bool BottomAxisShown() const { return C.AxisVisible() && C.BottomAxis()->Visible(); }
+  TRect PlacePlot(const TRect& area, TAxesLayout& l, const std::vector<TTick>& leftTicks);
+  void DrawWalls(const TRect& plot);
+  void DrawBarSeries(const TChartSeries& s, int si, const TAxesLayout& l, int bar);
+  void DrawLineSeries(const TChartSeries& s, int si, const TAxesLayout& l);
   void DrawAxis(const TChartAxis& axis, const TScale& scale, const std::vector<TTick>& ticks, bool vertical,
                 const TRect& plot);
   void DrawPies(const TRect& area);
@@ -251,23 +272,20 @@ void TChartPainter::DrawMark(const TChartSeries& s, int series, int point, int32
 // ---------------------------------------------------------------------------
 // Series on axes
 
-void TChartPainter::DrawAxesAndSeries(const TRect& area) {
-  std::vector<const TChartSeries*> list;
-  std::vector<int> index;
+TAxesLayout TChartPainter::MeasureSeries() const {
+  TAxesLayout l;
   for (int i = 0; i < C.SeriesCount(); ++i)
-    if (C.Series(i)->UsesAxes()) list.push_back(C.Series(i)), index.push_back(i);
-  const bool horizontal = list.front()->HorizontalValues();
-  const TChartAxis& valueAxis = horizontal ? *C.BottomAxis() : *C.LeftAxis();
-  const TChartAxis& catAxis = horizontal ? *C.LeftAxis() : *C.BottomAxis();
+    if (C.Series(i)->UsesAxes()) l.Series.push_back(C.Series(i)), l.Index.push_back(i);
+  l.Horizontal = l.Series.front()->HorizontalValues();
+  const TChartAxis& valueAxis = l.Horizontal ? *C.BottomAxis() : *C.LeftAxis();
+  const TChartAxis& catAxis = l.Horizontal ? *C.LeftAxis() : *C.BottomAxis();
 
   // Ranges of the values and of the categories (X).
   double vlo = 0, vhi = 0, xlo = 0, xhi = 0, posLo = 0;
   bool any = false, anyBar = false;
   std::vector<double> xs;
-  const TChartSeries* labelled = nullptr;
-  int bars = 0;
-  for (const TChartSeries* s : list) {
-    if (s->IsBar()) anyBar = true, ++bars;
+  for (const TChartSeries* s : l.Series) {
+    if (s->IsBar()) anyBar = true, ++l.Bars;
     for (int p = 0; p < s->Count(); ++p) {
       const TChartPoint& pt = s->Point(p);
       if (!any) vlo = vhi = pt.Y, xlo = xhi = pt.X;
@@ -275,55 +293,59 @@ void TChartPainter::DrawAxesAndSeries(const TRect& area) {
       xlo = std::min(xlo, pt.X), xhi = std::max(xhi, pt.X);
       if (pt.Y > 0 && (posLo <= 0 || pt.Y < posLo)) posLo = pt.Y;
       xs.push_back(pt.X);
-      if (!pt.Label.empty() && !labelled) labelled = s;
+      if (!pt.Label.empty() && !l.Labelled) l.Labelled = s;
       any = true;
     }
   }
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  double spacing = 1;
-  for (size_t i = 1; i < xs.size(); ++i) spacing = i == 1 ? xs[i] - xs[i - 1] : std::min(spacing, xs[i] - xs[i - 1]);
-  if (!(spacing > 0)) spacing = 1;
-  if (anyBar || xlo == xhi) xlo -= spacing / 2, xhi += spacing / 2;
+  for (size_t i = 1; i < xs.size(); ++i) l.Spacing = i == 1 ? xs[i] - xs[i - 1] : std::min(l.Spacing, xs[i] - xs[i - 1]);
+  if (!(l.Spacing > 0)) l.Spacing = 1;
+  if (anyBar || xlo == xhi) xlo -= l.Spacing / 2, xhi += l.Spacing / 2;
   if (!any) vlo = 0, vhi = 1, xlo = 0, xhi = 1;
-  TScale vs = MakeValueScale(valueAxis.Logarithmic() ? posLo : vlo, vhi, anyBar, valueAxis, true);
-  TScale xsScale = MakeValueScale(xlo, xhi, false, catAxis, false);
+  l.Values = MakeValueScale(valueAxis.Logarithmic() ? posLo : vlo, vhi, anyBar, valueAxis, true);
+  l.Categories = MakeValueScale(xlo, xhi, false, catAxis, false);
+  return l;
+}
 
-  // Ticks: the points' labels, else values (dates for date-time X).
-  std::vector<TTick> vticks, xticks;
-  const TChartSeries& first = *list.front();
-  for (double v : vs.Majors()) vticks.push_back({v, first.ValueText(v)});
-  if (labelled) {
-    for (int p = 0; p < labelled->Count(); ++p) xticks.push_back({labelled->Point(p).X, labelled->Point(p).Label});
-  } else if (xsScale.Log) {
-    for (double v : xsScale.Majors()) xticks.push_back({v, first.XValueText(v)});
+// Ticks: the points' labels, else values (dates for date-time X).
+void TChartPainter::MakeTicks(const TAxesLayout& l, std::vector<TTick>& valueTicks, std::vector<TTick>& categoryTicks) const {
+  const TChartSeries& first = *l.Series.front();
+  for (double v : l.Values.Majors()) valueTicks.push_back({v, first.ValueText(v)});
+  const TScale& xs = l.Categories;
+  if (l.Labelled) {
+    for (int p = 0; p < l.Labelled->Count(); ++p) categoryTicks.push_back({l.Labelled->Point(p).X, l.Labelled->Point(p).Label});
+  } else if (xs.Log) {
+    for (double v : xs.Majors()) categoryTicks.push_back({v, first.XValueText(v)});
   } else {
-    const double step = NiceStep(xsScale.Max - xsScale.Min, 5);
-    for (double v = std::ceil(xsScale.Min / step) * step; v <= xsScale.Max + step * 1e-9; v += step)
-      xticks.push_back({v, first.XValueText(v)});
+    const double step = NiceStep(xs.Max - xs.Min, 5);
+    for (double v = std::ceil(xs.Min / step) * step; v <= xs.Max + step * 1e-9; v += step)
+      categoryTicks.push_back({v, first.XValueText(v)});
   }
-  const std::vector<TTick>& leftTicks = horizontal ? xticks : vticks;
-  const std::vector<TTick>& bottomTicks = horizontal ? vticks : xticks;
+}
 
-  // Room for the axes.
-  const bool leftShown = C.AxisVisible() && C.LeftAxis()->Visible();
-  const bool bottomShown = C.AxisVisible() && C.BottomAxis()->Visible();
+// The plot within area after the room for the shown axes and their labels;
+// the scales learn their pixels.
+TRect TChartPainter::PlacePlot(const TRect& area, TAxesLayout& l, const std::vector<TTick>& leftTicks) {
   int32_t leftRoom = 0, bottomRoom = 0;
-  if (leftShown) {
+  if (LeftAxisShown()) {
     int32_t lw = 0;
     if (C.LeftAxis()->Labels())
       for (const TTick& t : leftTicks) lw = std::max(lw, TextWidth(*C.LeftAxis()->LabelsFont(), t.Text));
     leftRoom = C.LeftAxis()->TickLength() + (lw ? lw + 3 : 0) + 1;
   }
-  if (bottomShown)
+  if (BottomAxisShown())
     bottomRoom = C.BottomAxis()->TickLength() + (C.BottomAxis()->Labels() ? TextHeight(*C.BottomAxis()->LabelsFont()) + 2 : 0) + 1;
   const TRect plot{area.Left + leftRoom, area.Top + Depth, area.Right - Depth, area.Bottom - bottomRoom};
-  TScale& left = horizontal ? xsScale : vs;
-  TScale& bottom = horizontal ? vs : xsScale;
+  TScale& left = l.Horizontal ? l.Categories : l.Values;
+  TScale& bottom = l.Horizontal ? l.Values : l.Categories;
   left.From = plot.Bottom, left.To = plot.Top;
   bottom.From = plot.Left, bottom.To = plot.Right;
+  return plot;
+}
 
-  // Walls: in 3D the back wall lies Depth behind, joined by the side walls.
+// Walls: in 3D the back wall lies Depth behind, joined by the side walls.
+void TChartPainter::DrawWalls(const TRect& plot) {
   const int32_t d = Depth;
   if (d > 0) {
     TChartOp& lw = Add(TChartShape::Polygon, TChartPart::Wall,
@@ -338,69 +360,87 @@ void TChartPainter::DrawAxesAndSeries(const TRect& area) {
   TChartOp& wall = Add(TChartShape::Rect, TChartPart::Wall, {{plot.Left + d, plot.Top - d}, {plot.Right + d + 1, plot.Bottom - d + 1}});
   wall.BrushColor = TColor(0xF4F4F4);
   wall.PenColor = clGray;
-  if (leftShown) DrawAxis(*C.LeftAxis(), left, leftTicks, true, plot);
-  if (bottomShown) DrawAxis(*C.BottomAxis(), bottom, bottomTicks, false, plot);
+}
+
+void TChartPainter::DrawAxesAndSeries(const TRect& area) {
+  TAxesLayout l = MeasureSeries();
+  std::vector<TTick> vticks, xticks;
+  MakeTicks(l, vticks, xticks);
+  const std::vector<TTick>& leftTicks = l.Horizontal ? xticks : vticks;
+  const std::vector<TTick>& bottomTicks = l.Horizontal ? vticks : xticks;
+  const TRect plot = PlacePlot(area, l, leftTicks);
+  DrawWalls(plot);
+  if (LeftAxisShown()) DrawAxis(*C.LeftAxis(), l.Horizontal ? l.Categories : l.Values, leftTicks, true, plot);
+  if (BottomAxisShown()) DrawAxis(*C.BottomAxis(), l.Horizontal ? l.Values : l.Categories, bottomTicks, false, plot);
 
   // Series in chart order; bars of several series stand side by side.
-  const double slot = std::fabs(double(xsScale.Pos(xsScale.Min + spacing)) - double(xsScale.Pos(xsScale.Min)));
-  const double barW = std::max(1.0, slot * 0.7 / std::max(1, bars));
-  const double base = vs.Log ? vs.Min : std::clamp(0.0, vs.Min, vs.Max);
+  const TScale& xs = l.Categories;
+  l.Slot = std::fabs(double(xs.Pos(xs.Min + l.Spacing)) - double(xs.Pos(xs.Min)));
+  l.BarWidth = std::max(1.0, l.Slot * 0.7 / std::max(1, l.Bars));
+  l.Base = l.Values.Log ? l.Values.Min : std::clamp(0.0, l.Values.Min, l.Values.Max);
   int bar = 0;
-  for (size_t k = 0; k < list.size(); ++k) {
-    const TChartSeries& s = *list[k];
-    const int si = index[k];
-    auto at = [&](const TChartPoint& p) {
-      return horizontal ? TPoint{vs.Pos(p.Y), xsScale.Pos(p.X)} : TPoint{xsScale.Pos(p.X), vs.Pos(p.Y)};
-    };
-    if (s.IsBar()) {
-      const double off = -slot * 0.35 + barW * bar++;
-      const int32_t dd = d / 2;
-      for (int p = 0; p < s.Count(); ++p) {
-        const TChartPoint& pt = s.Point(p);
-        const int32_t c0 = R(xsScale.Pos(pt.X) + off), c1 = R(xsScale.Pos(pt.X) + off + barW);
-        const int32_t v0 = vs.Pos(base), v1 = vs.Pos(pt.Y);
-        TRect r = horizontal ? TRect{std::min(v0, v1), std::min(c0, c1), std::max(v0, v1), std::max(c0, c1)}
-                             : TRect{std::min(c0, c1), std::min(v0, v1), std::max(c0, c1), std::max(v0, v1)};
-        const TColor color = s.PointColor(p);
-        TChartOp& op = Add(TChartShape::Rect, TChartPart::Bar, {{r.Left, r.Top}, {r.Right, r.Bottom}}, si, p);
-        op.BrushColor = color;
-        if (dd > 0) {
-          TChartOp& top = Add(TChartShape::Polygon, TChartPart::Depth,
-                              {{r.Left, r.Top}, {r.Left + dd, r.Top - dd}, {r.Right + dd, r.Top - dd}, {r.Right, r.Top}}, si, p);
-          top.BrushColor = color;
-          TChartOp& side = Add(TChartShape::Polygon, TChartPart::Depth,
-                               {{r.Right, r.Top}, {r.Right + dd, r.Top - dd}, {r.Right + dd, r.Bottom - dd}, {r.Right, r.Bottom}}, si, p);
-          side.BrushColor = Darker(color);
-        }
-        if (horizontal) DrawMark(s, si, p, r.Right + 4 + TextWidth(*s.Marks()->Font(), s.MarkText(p)) / 2, (r.Top + r.Bottom) / 2 + 6);
-        else DrawMark(s, si, p, (r.Left + r.Right) / 2, (pt.Y < base) != vs.Inverted ? r.Bottom + 18 : r.Top - 3 - dd);
-      }
-      continue;
-    }
-    std::vector<TPoint> line;
-    for (int p = 0; p < s.Count(); ++p) line.push_back(at(s.Point(p)));
-    const bool fast = dynamic_cast<const TFastLineSeries*>(&s) != nullptr;
-    if (dynamic_cast<const TPointSeries*>(&s)) {
-      for (int p = 0; p < s.Count(); ++p) {
-        TChartOp& op = Add(TChartShape::Ellipse, TChartPart::Pointer,
-                           {{line[size_t(p)].X - 4, line[size_t(p)].Y - 4}, {line[size_t(p)].X + 5, line[size_t(p)].Y + 5}}, si, p);
-        op.BrushColor = s.PointColor(p);
-      }
-    } else if (!line.empty()) {
-      if (d > 0 && !fast) {
-        const int32_t dd = d / 2;
-        for (size_t p = 0; p + 1 < line.size(); ++p) {
-          TChartOp& ribbon = Add(TChartShape::Polygon, TChartPart::Depth,
-                                 {line[p], line[p + 1], {line[p + 1].X + dd, line[p + 1].Y - dd}, {line[p].X + dd, line[p].Y - dd}}, si, int(p));
-          ribbon.BrushColor = Darker(s.DrawColor());
-        }
-      }
-      TChartOp& op = Add(TChartShape::Polyline, TChartPart::Line, line, si);
-      op.PenColor = s.DrawColor();
-      op.PenWidth = fast ? 1 : 2;
-    }
-    for (int p = 0; p < s.Count(); ++p) DrawMark(s, si, p, line[size_t(p)].X, line[size_t(p)].Y - 5);
+  for (size_t k = 0; k < l.Series.size(); ++k) {
+    if (l.Series[k]->IsBar()) DrawBarSeries(*l.Series[k], l.Index[k], l, bar++);
+    else DrawLineSeries(*l.Series[k], l.Index[k], l);
   }
+}
+
+void TChartPainter::DrawBarSeries(const TChartSeries& s, int si, const TAxesLayout& l, int bar) {
+  const TScale& vs = l.Values;
+  const TScale& xs = l.Categories;
+  const double off = -l.Slot * 0.35 + l.BarWidth * bar;
+  const int32_t dd = Depth / 2;
+  for (int p = 0; p < s.Count(); ++p) {
+    const TChartPoint& pt = s.Point(p);
+    const int32_t c0 = R(xs.Pos(pt.X) + off), c1 = R(xs.Pos(pt.X) + off + l.BarWidth);
+    const int32_t v0 = vs.Pos(l.Base), v1 = vs.Pos(pt.Y);
+    TRect r = l.Horizontal ? TRect{std::min(v0, v1), std::min(c0, c1), std::max(v0, v1), std::max(c0, c1)}
+                           : TRect{std::min(c0, c1), std::min(v0, v1), std::max(c0, c1), std::max(v0, v1)};
+    const TColor color = s.PointColor(p);
+    TChartOp& op = Add(TChartShape::Rect, TChartPart::Bar, {{r.Left, r.Top}, {r.Right, r.Bottom}}, si, p);
+    op.BrushColor = color;
+    if (dd > 0) {
+      TChartOp& top = Add(TChartShape::Polygon, TChartPart::Depth,
+                          {{r.Left, r.Top}, {r.Left + dd, r.Top - dd}, {r.Right + dd, r.Top - dd}, {r.Right, r.Top}}, si, p);
+      top.BrushColor = color;
+      TChartOp& side = Add(TChartShape::Polygon, TChartPart::Depth,
+                           {{r.Right, r.Top}, {r.Right + dd, r.Top - dd}, {r.Right + dd, r.Bottom - dd}, {r.Right, r.Bottom}}, si, p);
+      side.BrushColor = Darker(color);
+    }
+    if (l.Horizontal) DrawMark(s, si, p, r.Right + 4 + TextWidth(*s.Marks()->Font(), s.MarkText(p)) / 2, (r.Top + r.Bottom) / 2 + 6);
+    else DrawMark(s, si, p, (r.Left + r.Right) / 2, (pt.Y < l.Base) != vs.Inverted ? r.Bottom + 18 : r.Top - 3 - dd);
+  }
+}
+
+// Lines (a 3D ribbon behind all but fast lines) and point series.
+void TChartPainter::DrawLineSeries(const TChartSeries& s, int si, const TAxesLayout& l) {
+  std::vector<TPoint> line;
+  for (int p = 0; p < s.Count(); ++p) {
+    const TChartPoint& pt = s.Point(p);
+    line.push_back(l.Horizontal ? TPoint{l.Values.Pos(pt.Y), l.Categories.Pos(pt.X)}
+                                : TPoint{l.Categories.Pos(pt.X), l.Values.Pos(pt.Y)});
+  }
+  const bool fast = dynamic_cast<const TFastLineSeries*>(&s) != nullptr;
+  if (dynamic_cast<const TPointSeries*>(&s)) {
+    for (int p = 0; p < s.Count(); ++p) {
+      TChartOp& op = Add(TChartShape::Ellipse, TChartPart::Pointer,
+                         {{line[size_t(p)].X - 4, line[size_t(p)].Y - 4}, {line[size_t(p)].X + 5, line[size_t(p)].Y + 5}}, si, p);
+      op.BrushColor = s.PointColor(p);
+    }
+  } else if (!line.empty()) {
+    if (Depth > 0 && !fast) {
+      const int32_t dd = Depth / 2;
+      for (size_t p = 0; p + 1 < line.size(); ++p) {
+        TChartOp& ribbon = Add(TChartShape::Polygon, TChartPart::Depth,
+                               {line[p], line[p + 1], {line[p + 1].X + dd, line[p + 1].Y - dd}, {line[p].X + dd, line[p].Y - dd}}, si, int(p));
+        ribbon.BrushColor = Darker(s.DrawColor());
+      }
+    }
+    TChartOp& op = Add(TChartShape::Polyline, TChartPart::Line, line, si);
+    op.PenColor = s.DrawColor();
+    op.PenWidth = fast ? 1 : 2;
+  }
+  for (int p = 0; p < s.Count(); ++p) DrawMark(s, si, p, line[size_t(p)].X, line[size_t(p)].Y - 5);
 }
 
 void TChartPainter::DrawAxis(const TChartAxis& axis, const TScale& scale, const std::vector<TTick>& ticks,

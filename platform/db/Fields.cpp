@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DB.h"
+#include "SqlScanner.h"
 
 BEGIN_CLASS(TField) {
   b.Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel).StoredIf(&TField::DisplayLabelStored);
@@ -183,28 +184,16 @@ void TParams::ParseSQL(const AnsiString& sql) {
 
 std::vector<AnsiString> ParamNamesOf(const AnsiString& sql) {
   std::vector<AnsiString> names;
-  auto identChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
-                                       static_cast<unsigned char>(c) >= 0x80; };
-  for (size_t i = 0; i < sql.size(); ++i) {
-    char c = sql[i];
-    if (c == '\'' || c == '"' || c == '`') {
-      size_t end = sql.find(c, i + 1);
-      i = end == AnsiString::npos ? sql.size() : end;
-    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-      size_t end = sql.find('\n', i);
-      i = end == AnsiString::npos ? sql.size() : end;
-    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-      size_t end = sql.find("*/", i + 2);
-      i = end == AnsiString::npos ? sql.size() : end + 1;
-    } else if (c == ':' && i + 1 < sql.size() && identChar(sql[i + 1]) && (i == 0 || sql[i - 1] != ':')) {
-      size_t j = i + 1;
-      while (j < sql.size() && identChar(sql[j])) ++j;
-      AnsiString name = sql.substr(i + 1, j - i - 1);
+  for (size_t at = 0; at < sql.size();) {
+    if (const size_t end = SQLParameterEnd(sql, at); end > at) {
+      const AnsiString name = sql.substr(at + 1, end - at - 1);
       bool known = false;
       for (const AnsiString& n : names) known = known || AnsiSameText(n, name);
       if (!known) names.push_back(name);
-      i = j - 1;
+      at = end;
+      continue;
     }
+    at = SQLPieceAt(sql, at, ParameterSQL).End;
   }
   return names;
 }

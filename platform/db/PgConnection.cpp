@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "CodePage.h"
+#include "SqlScanner.h"
 #include "SqliteConnection.h"
 
 namespace {
@@ -144,109 +145,63 @@ void ValueCell(const TPgColumn& col, const char* p, size_t n, TCell& cell) {
 constexpr const char* ConnectionLostInTransaction =
     "The connection to the server was lost and made anew; the open transaction was rolled back";
 
-bool IdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
-bool IdentChar(char c) { return IdentStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$'; }
-// The same characters the parameter list of a query takes for a name.
-bool ParamChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
+// The server numbers parameters ($1, $2 …): each name gets the number of its
+// first appearance, in any letter case.
+size_t NumberOfParameter(std::vector<AnsiString>& names, const AnsiString& name) {
+  for (size_t k = 0; k < names.size(); ++k)
+    if (AnsiSameText(names[k], name)) return k + 1;
+  names.push_back(name);
+  return names.size();
+}
 
-// The first statement of a text as the server takes it: ":NAME" and "?N"
-// parameters become "$n" outside quotes, comments and dollar-quoted bodies.
-struct TServerText {
-  std::string Sql;
-  std::vector<AnsiString> ParamNames;
-  AnsiString Tail;
-  bool Empty = true;  // nothing but blanks and comments
-};
+// "?N" at `at` (the SQLite form of a numbered parameter): the end of its
+// digits, or `at` when none stands there.
+size_t NumberedParameterEnd(const AnsiString& text, size_t at) {
+  if (text[at] != '?') return at;
+  size_t j = at + 1;
+  while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+  return j;
+}
+
+// Copies one parameter at `at` in the server's form; false when none stands there.
+bool RewriteParameter(const AnsiString& text, size_t& at, TServerText& out) {
+  if (const size_t end = SQLParameterEnd(text, at); end > at) {
+    out.Sql += "$" + std::to_string(NumberOfParameter(out.ParamNames, text.substr(at + 1, end - at - 1)));
+    at = end;
+    return true;
+  }
+  if (const size_t end = NumberedParameterEnd(text, at); end > at + 1) {
+    const size_t number = size_t(std::atoi(text.c_str() + at + 1));
+    // Numbers without names keep their place in the list.
+    while (out.ParamNames.size() < number) out.ParamNames.push_back("");
+    out.Sql += "$" + text.substr(at + 1, end - at - 1);
+    at = end;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 TServerText RewriteForServer(const AnsiString& text) {
   TServerText out;
-  const AnsiString& s = text;
-  size_t i = 0;
-  auto copyTo = [&](size_t end) {
-    out.Sql.append(s, i, end - i);
-    i = end;
-  };
-  auto paramNumber = [&](const AnsiString& name) {
-    for (size_t k = 0; k < out.ParamNames.size(); ++k)
-      if (AnsiSameText(out.ParamNames[k], name)) return k + 1;
-    out.ParamNames.push_back(name);
-    return out.ParamNames.size();
-  };
-  while (i < s.size()) {
-    char c = s[i];
-    if (c == ';') {
-      out.Tail = s.substr(i + 1);
+  for (size_t at = 0; at < text.size();) {
+    const TSQLPiece piece = SQLPieceAt(text, at, PostgresSQL);
+    if (piece.Kind == TSQLPieceKind::Symbol && text[at] == ';') {
+      out.Tail = text.substr(at + 1);
       break;
     }
-    if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-      size_t end = s.find('\n', i);
-      copyTo(end == AnsiString::npos ? s.size() : end);
-      continue;
-    }
-    if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-      size_t depth = 0, j = i;
-      do {
-        if (s.compare(j, 2, "/*") == 0) { ++depth; j += 2; }
-        else if (s.compare(j, 2, "*/") == 0) { --depth; j += 2; }
-        else ++j;
-      } while (depth > 0 && j < s.size());
-      copyTo(std::min(j, s.size()));
-      continue;
-    }
-    if (!std::isspace(static_cast<unsigned char>(c))) out.Empty = false;
-    if (c == '\'' || c == '"') {
-      // E'...' strings take backslash escapes; others double the quote.
-      bool escapes = c == '\'' && i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e') && (i < 2 || !IdentChar(s[i - 2]));
-      size_t j = i + 1;
-      for (; j < s.size(); ++j) {
-        if (escapes && s[j] == '\\') { ++j; continue; }
-        if (s[j] == c) {
-          if (j + 1 < s.size() && s[j + 1] == c) { ++j; continue; }
-          break;
-        }
-      }
-      copyTo(std::min(j + 1, s.size()));
-      continue;
-    }
-    if (c == '$' && (i == 0 || !IdentChar(s[i - 1]))) {
-      size_t j = i + 1;
-      while (j < s.size() && IdentChar(s[j]) && s[j] != '$' && !(j == i + 1 && std::isdigit(static_cast<unsigned char>(s[j])))) ++j;
-      if (j < s.size() && s[j] == '$') {
-        AnsiString tag = s.substr(i, j - i + 1);
-        size_t close = s.find(tag, j + 1);
-        copyTo(close == AnsiString::npos ? s.size() : close + tag.size());
-        continue;
-      }
-    }
-    if (c == ':' && i + 1 < s.size() && ParamChar(s[i + 1]) && (i == 0 || s[i - 1] != ':')) {
-      size_t j = i + 1;
-      while (j < s.size() && ParamChar(s[j])) ++j;
-      out.Sql += "$" + std::to_string(paramNumber(s.substr(i + 1, j - i - 1)));
-      i = j;
-      continue;
-    }
-    if (c == '?' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
-      size_t j = i + 1;
-      while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-      size_t number = size_t(std::atoi(s.c_str() + i + 1));
-      while (out.ParamNames.size() < number) out.ParamNames.push_back("");
-      out.Sql += "$" + s.substr(i + 1, j - i - 1);
-      i = j;
-      continue;
-    }
-    if (IdentChar(c)) {
-      // Whole words: a '$' or quote inside one is no quote.
-      size_t j = i;
-      while (j < s.size() && IdentChar(s[j])) ++j;
-      copyTo(j);
-      continue;
-    }
-    copyTo(i + 1);
+    if (piece.Kind != TSQLPieceKind::Comment && piece.Kind != TSQLPieceKind::Blank) out.Empty = false;
+    if (piece.Kind == TSQLPieceKind::Symbol && RewriteParameter(text, at, out)) continue;
+    out.Sql.append(text, at, piece.End - at);
+    at = piece.End;
   }
   if (out.Empty) out.Sql.clear();
   else out.Sql = AnsiToDbText(out.Sql);
   return out;
 }
+
+namespace {
 
 AnsiString TrimMessage(const char* text) {
   AnsiString s = text ? DbTextToAnsi(text, std::strlen(text)) : AnsiString();

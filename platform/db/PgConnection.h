@@ -38,6 +38,19 @@ inline constexpr int DefaultPgConnectTimeout = 10;
 
 class TPgConnection;
 
+// The first statement of a text as the server takes it: ":NAME" and "?N"
+// parameters become "$n" outside quotes, comments and dollar-quoted bodies (by
+// the server's own rules: E'' strings, nested comments, "::" casts); the text
+// after the first ';' is the tail. Sql is in the server's UTF-8, and empty
+// when the statement is nothing but blanks and comments.
+struct TServerText {
+  std::string Sql;
+  std::vector<AnsiString> ParamNames;
+  AnsiString Tail;
+  bool Empty = true;
+};
+TServerText RewriteForServer(const AnsiString& text);
+
 struct TPgResultFree {
   void operator()(pg_result* r) const noexcept;
 };

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 
 #include "CodePage.h"
 #include "FileSystem.h"
+#include "SqlScanner.h"
 
 namespace {
 
@@ -35,45 +35,26 @@ bool IsAscii(const char* s, size_t n) {
 // Skips blanks and SQL comments from pos.
 size_t SkipSpace(const AnsiString& s, size_t pos) {
   while (pos < s.size()) {
-    if (std::isspace(static_cast<unsigned char>(s[pos]))) {
-      ++pos;
-    } else if (s.compare(pos, 2, "--") == 0) {
-      pos = s.find('\n', pos);
-      if (pos == AnsiString::npos) return s.size();
-    } else if (s.compare(pos, 2, "/*") == 0) {
-      pos = s.find("*/", pos + 2);
-      if (pos == AnsiString::npos) return s.size();
-      pos += 2;
-    } else {
-      break;
-    }
+    const TSQLPiece piece = SQLPieceAt(s, pos, SqliteSQL);
+    if (piece.Kind != TSQLPieceKind::Blank && piece.Kind != TSQLPieceKind::Comment) break;
+    pos = piece.End;
   }
   return pos;
 }
 
-// Reads a keyword or a bare / quoted identifier at pos.
-AnsiString ReadWord(const AnsiString& s, size_t& pos, bool* quoted = nullptr) {
+// Reads a keyword or a bare / quoted identifier at pos; anything else is an
+// empty word and leaves pos there.
+AnsiString ReadWord(const AnsiString& s, size_t& pos) {
   pos = SkipSpace(s, pos);
-  if (quoted) *quoted = false;
-  if (pos < s.size() && (s[pos] == '"' || s[pos] == '[' || s[pos] == '`')) {
-    char close = s[pos] == '[' ? ']' : s[pos];
-    AnsiString word;
-    for (++pos; pos < s.size(); ++pos) {
-      if (s[pos] == close) {
-        if (close != ']' && pos + 1 < s.size() && s[pos + 1] == close) { word += close; ++pos; continue; }
-        ++pos;
-        break;
-      }
-      word += s[pos];
-    }
-    if (quoted) *quoted = true;
-    return word;
+  if (pos >= s.size()) return AnsiString();
+  const TSQLPiece piece = SQLPieceAt(s, pos, SqliteSQL);
+  if (piece.Kind == TSQLPieceKind::Name) {
+    pos = piece.End;
+    return UnquotedSQLName(s, piece, SqliteSQL);
   }
-  size_t start = pos;
-  while (pos < s.size() && (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '_' ||
-                            static_cast<unsigned char>(s[pos]) >= 0x80))
-    ++pos;
-  return s.substr(start, pos - start);
+  if (piece.Kind != TSQLPieceKind::Word) return AnsiString();
+  pos = piece.End;
+  return s.substr(piece.Begin, piece.End - piece.Begin);
 }
 
 }  // namespace
@@ -114,10 +95,12 @@ AnsiString StandardTableName(const AnsiString& table) {
 }
 
 bool IsSqliteFile(const AnsiString& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* file = OpenFileStream(path, "rb");
+  if (!file) return false;
   char header[16] = {};
-  in.read(header, sizeof header);
-  return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+  const size_t got = std::fread(header, 1, sizeof header, file);
+  std::fclose(file);
+  return got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -409,7 +392,7 @@ int64_t TSqliteConnection::Execute(const AnsiString& sql, const std::function<vo
     AnsiString tail;
     if (FKind == TDriverKind::Standard) {
       // A DROP TABLE is taken whole up to its ';'.
-      size_t semi = rest.find(';');
+      size_t semi = FindSQLCode(rest, ';', SqliteSQL);
       AnsiString first = semi == AnsiString::npos ? rest : rest.substr(0, semi + 1);
       if (HandleDrop(first)) {
         rest = semi == AnsiString::npos ? AnsiString() : rest.substr(semi + 1);

@@ -179,6 +179,13 @@ AnsiString TempDirectory() {
   return dir;
 }
 
+AnsiString CreateTempDirectory(const AnsiString& dir, const AnsiString& prefix) {
+  std::string pattern = dir + "/" + prefix + "XXXXXX";
+  return ::mkdtemp(pattern.data()) ? AnsiString(pattern) : AnsiString();
+}
+
+bool RemoveDirectory(const AnsiString& dir) { return ::rmdir(dir.c_str()) == 0; }
+
 TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept {
   if (this != &other) {
     if (FFd >= 0) ::close(FFd);

@@ -1,8 +1,9 @@
 // File search, attributes, file times, temporary files and safe replacement.
 //
-// Paths are native (UTF-8, '/' separated). This is the only place that knows the
-// system is POSIX; callers see the attribute bits and local times of the desktop
-// platform the programs were designed for.
+// Paths are native (UTF-8, '/' separated), except in the section "Files named in
+// the code page" at the end. This is the only place that knows the system is
+// POSIX; callers see the attribute bits and local times of the desktop platform
+// the programs were designed for.
 #pragma once
 
 #include "SysUtils.h"
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Attribute bits. On this system: read-only = the owner may not write the file,
@@ -57,6 +59,11 @@ bool CreateDirectoryChain(const AnsiString& dir);
 
 // The system's temporary folder ($TMPDIR or /tmp), without trailing '/'.
 AnsiString TempDirectory();
+// Creates a new, uniquely named folder "<dir>/<prefix>XXXXXX" that only this
+// user may enter; answers its name, empty when it could not be made.
+AnsiString CreateTempDirectory(const AnsiString& dir, const AnsiString& prefix);
+// Removes an empty folder; false when it could not be removed.
+bool RemoveDirectory(const AnsiString& dir);
 
 // An open file descriptor that closes itself. Every failing call raises
 // EInOutError with the system's error number.
@@ -194,3 +201,29 @@ bool SameFile(const AnsiString& a, const AnsiString& b);
 // Writes out what the stream holds and cuts its file at the stream's current
 // position, dropping whatever followed. False when either step fails.
 bool TruncateStreamHere(std::FILE* stream);
+
+// ---------------------------------------------------------------------------
+// Files named in the code page, as programs, reports and the settings store
+// hold their names; the system sees them as UTF-8.
+
+bool FileExists(const AnsiString& path);
+bool DirectoryExists(const AnsiString& path);
+bool DeleteFile(const AnsiString& path);
+// Never replaces an existing file: false when newName is taken.
+bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+AnsiString GetCurrentDir();
+bool SetCurrentDir(const AnsiString& dir);
+bool ForceDirectories(const AnsiString& dir);
+// The modification time of a file as local TDateTime; -1 when it does not exist.
+TDateTime FileAgeDateTime(const AnsiString& path);
+
+// Fills the two temporary files (main, companion) of a pair replacement.
+using TFilePairWriter = std::function<void(const AnsiString& mainTemp, const AnsiString& companionTemp)>;
+// Replaces two files that belong together (a report and its program) so that a
+// failure leaves the old pair: write fills a temporary file beside each target,
+// each with the mode its target has (or would get); only when both are complete
+// does the companion replace its target, its old file kept under a second name
+// until the main file is in place too, and put back when that fails. The
+// temporary files never stay behind; errors (EFCreateError for a file that
+// cannot be made or moved) travel on to the caller.
+void ReplaceFilePair(const AnsiString& mainFile, const AnsiString& companionFile, const TFilePairWriter& write);

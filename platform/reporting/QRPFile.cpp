@@ -223,20 +223,8 @@ void QRPagesFromBytes(TQRPageModel& pages, const std::string& bytes, const AnsiS
   }
 }
 
-void QRSavePages(const TQRPageModel& pages, const AnsiString& fileName) {
-  const std::string bytes = QRPagesToBytes(pages);
-  std::FILE* f = OpenFileStream(fileName, "wb");
-  if (!f) throw EFCreateError("Cannot create file \"" + fileName + "\"");
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) throw EWriteError("Error writing file \"" + fileName + "\"");
-}
+void QRSavePages(const TQRPageModel& pages, const AnsiString& fileName) { WriteWholeFile(fileName, QRPagesToBytes(pages)); }
 
 void QRLoadPages(TQRPageModel& pages, const AnsiString& fileName) {
-  std::FILE* f = OpenFileStream(fileName, "rb");
-  if (!f) throw EFOpenError("Cannot open file \"" + fileName + "\"");
-  std::string bytes;
-  char buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-  std::fclose(f);
-  QRPagesFromBytes(pages, bytes, ExtractFileName(fileName));
+  QRPagesFromBytes(pages, ReadWholeFile(fileName), ExtractFileName(fileName));
 }

@@ -3,9 +3,8 @@
 // The integer part counts days from 30 December 1899 (negative before it),
 // the fraction's magnitude is the time of day, so decoding uses the truncated
 // day and the absolute fraction.
-#include <sys/time.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -130,11 +129,12 @@ int DayOfWeek(TDateTime value) {
 }
 
 TDateTime Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+  const std::time_t t = std::time_t(seconds.count());
   std::tm tm{};
-  localtime_r(&ts.tv_sec, &tm);
-  return FromLocalTm(tm, int(ts.tv_nsec / 1000000));
+  localtime_r(&t, &tm);
+  return FromLocalTm(tm, int(std::chrono::duration_cast<std::chrono::milliseconds>(since - seconds).count()));
 }
 
 TDateTime Date() { return std::trunc(Now()); }

@@ -187,12 +187,9 @@ struct TFormatSettings {
   int CurrencyFormat = 0;
   int CurrencyDecimals = 2;
 };
+// The process's settings: the defaults above until a program loads its locale's
+// (LoadFormatSettingsFromLocale of the os layer, Locale.h) or sets them.
 TFormatSettings& FormatSettings();
-// Reads LC_NUMERIC and LC_TIME of the locale the environment names (LC_ALL,
-// LC_NUMERIC/LC_TIME, LANG) into FormatSettings(); the C and POSIX locales and
-// locales that are not installed give the defaults above. Names that do not fit
-// the ANSI code page stay English, so call it again after SetAnsiCodePage.
-void LoadFormatSettingsFromLocale();
 
 // ---------------------------------------------------------------------------
 // Dates and times
@@ -234,7 +231,9 @@ TDateTime UnixTimeToDateTime(int64_t unixTime);
 int64_t DateTimeToUnixTime(TDateTime value);
 
 // ---------------------------------------------------------------------------
-// File names (native paths, '/' as separator) and simple file tests.
+// File names (native paths, '/' as separator) and whole files. Asking the system
+// about files (FileExists, DeleteFile, ForceDirectories …) is the os layer's
+// (FileSystem.h).
 
 constexpr char PathDelim = '/';
 AnsiString ExtractFileName(const AnsiString& path);
@@ -244,14 +243,12 @@ AnsiString ExtractFileExt(const AnsiString& path);   // ".ext", empty when none
 AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& ext);
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& path);
 AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path);
-bool FileExists(const AnsiString& path);
-bool DirectoryExists(const AnsiString& path);
-bool DeleteFile(const AnsiString& path);
 // std::fopen for a code-page name; nullptr and errno set when it fails.
 std::FILE* OpenFileStream(const AnsiString& path, const char* mode);
-bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
-AnsiString GetCurrentDir();
-bool SetCurrentDir(const AnsiString& dir);
-bool ForceDirectories(const AnsiString& dir);
-// The modification time of a file as local TDateTime; -1 when it does not exist.
-TDateTime FileAgeDateTime(const AnsiString& path);
+// Every byte of the file named in the code page. EFOpenError ("Cannot open file
+// "NAME". REASON") when it cannot be opened or read, a directory included.
+AnsiString ReadWholeFile(const AnsiString& fileName);
+// Creates or empties the file named in the code page and writes bytes to it.
+// EFCreateError ("Cannot create file "NAME". REASON") when it cannot be
+// created, EWriteError ("Stream write error") when the bytes do not all arrive.
+void WriteWholeFile(const AnsiString& fileName, const AnsiString& bytes);

@@ -1,22 +1,25 @@
-// File names and simple file operations. Names are AnsiString in the code
-// page; the operating system sees them as UTF-8.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// File names and whole files. Names are AnsiString in the code page; the C
+// library sees them as UTF-8.
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "CodePage.h"
 #include "SysUtils.h"
 
 namespace {
 
-std::string OsName(const AnsiString& path) { return AnsiToUtf8(path); }
-
-bool Stat(const AnsiString& path, struct stat& st) { return ::stat(OsName(path).c_str(), &st) == 0; }
+const char* const SFOpenError = "Cannot open file \"%s\". %s";
+const char* const SFCreateError = "Cannot create file \"%s\". %s";
+const char* const SWriteError = "Stream write error";
 
 size_t LastDelimiter(const AnsiString& path) { return path.rfind(PathDelim); }
+
+struct TFileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 
 }  // namespace
 
@@ -57,51 +60,25 @@ AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path) {
   return path.size() > 1 && path.back() == PathDelim ? path.substr(0, path.size() - 1) : path;
 }
 
-std::FILE* OpenFileStream(const AnsiString& path, const char* mode) { return std::fopen(OsName(path).c_str(), mode); }
-
-bool FileExists(const AnsiString& path) {
-  struct stat st{};
-  return Stat(path, st) && !S_ISDIR(st.st_mode);
+std::FILE* OpenFileStream(const AnsiString& path, const char* mode) {
+  return std::fopen(AnsiToUtf8(path).c_str(), mode);
 }
 
-bool DirectoryExists(const AnsiString& path) {
-  struct stat st{};
-  return Stat(path, st) && S_ISDIR(st.st_mode);
+AnsiString ReadWholeFile(const AnsiString& fileName) {
+  TFile file(OpenFileStream(fileName, "rb"));
+  if (!file) throw EFOpenError(Format(SFOpenError, {fileName, std::strerror(errno)}));
+  AnsiString content;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, got);
+  // A directory opens on Linux but cannot be read.
+  if (std::ferror(file.get())) throw EFOpenError(Format(SFOpenError, {fileName, std::strerror(errno)}));
+  return content;
 }
 
-bool DeleteFile(const AnsiString& path) { return FileExists(path) && ::unlink(OsName(path).c_str()) == 0; }
-
-// Like the platform the system comes from, renaming never replaces an existing file.
-bool RenameFile(const AnsiString& oldName, const AnsiString& newName) {
-  struct stat st{};
-  if (::lstat(OsName(newName).c_str(), &st) == 0) return false;
-  return std::rename(OsName(oldName).c_str(), OsName(newName).c_str()) == 0;
-}
-
-AnsiString GetCurrentDir() {
-  std::vector<char> buf(4096);
-  while (!::getcwd(buf.data(), buf.size())) {
-    if (errno != ERANGE) return AnsiString();
-    buf.resize(buf.size() * 2);
-  }
-  return Utf8ToAnsi(buf.data());
-}
-
-bool SetCurrentDir(const AnsiString& dir) { return ::chdir(OsName(dir).c_str()) == 0; }
-
-bool ForceDirectories(const AnsiString& dir) {
-  const AnsiString path = ExcludeTrailingPathDelimiter(dir);
-  if (path.empty()) return false;
-  if (DirectoryExists(path)) return true;
-  const AnsiString parent = ExtractFileDir(path);
-  if (!parent.empty() && parent != path && !ForceDirectories(parent)) return false;
-  return ::mkdir(OsName(path).c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(path));
-}
-
-TDateTime FileAgeDateTime(const AnsiString& path) {
-  struct stat st{};
-  if (!Stat(path, st)) return -1;
-  const TDateTime seconds = UnixTimeToDateTime(int64_t(st.st_mtim.tv_sec));
-  const double msec = double(st.st_mtim.tv_nsec / 1000000) / 86400000.0;
-  return seconds < 0 ? seconds - msec : seconds + msec;
+void WriteWholeFile(const AnsiString& fileName, const AnsiString& bytes) {
+  TFile file(OpenFileStream(fileName, "wb"));
+  if (!file) throw EFCreateError(Format(SFCreateError, {fileName, std::strerror(errno)}));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  if (std::fclose(file.release()) != 0 || !written) throw EWriteError(SWriteError);
 }

@@ -1,17 +1,7 @@
 // The text forms of TStrings: lines, delimited items and 8-bit text files.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
-#include "CodePage.h"
 #include "TStringList.h"
 
 namespace {
-
-const char* const SFOpenError = "Cannot open file \"%s\". %s";
-const char* const SFCreateError = "Cannot create file \"%s\". %s";
-const char* const SWriteError = "Stream write error";
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -61,22 +51,6 @@ void SkipBlanks(const AnsiString& text, size_t& pos) {
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
 }
 
-struct TFileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using TFile = std::unique_ptr<std::FILE, TFileCloser>;
-
-AnsiString ReadWholeFile(const AnsiString& fileName) {
-  TFile file(OpenFileStream(fileName, "rb"));
-  if (!file) throw EFOpenError(Format(SFOpenError, {fileName, std::strerror(errno)}));
-  AnsiString content;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, got);
-  // A directory opens on Linux but cannot be read.
-  if (std::ferror(file.get())) throw EFOpenError(Format(SFOpenError, {fileName, std::strerror(errno)}));
-  return content;
-}
 
 }  // namespace
 
@@ -140,10 +114,4 @@ void TStrings::SetCommaText(const AnsiString& text) { SplitItems(text, ',', '"')
 
 void TStrings::LoadFromFile(const AnsiString& fileName) { SetText(ReadWholeFile(fileName)); }
 
-void TStrings::SaveToFile(const AnsiString& fileName) const {
-  const AnsiString text = Text();
-  TFile file(OpenFileStream(fileName, "wb"));
-  if (!file) throw EFCreateError(Format(SFCreateError, {fileName, std::strerror(errno)}));
-  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-  if (std::fclose(file.release()) != 0 || !written) throw EWriteError(SWriteError);
-}
+void TStrings::SaveToFile(const AnsiString& fileName) const { WriteWholeFile(fileName, Text()); }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "uParseQuery.h"
+#include "SqlScanner.h"
 
 namespace {
 
@@ -26,12 +26,10 @@ AnsiString ReplaceUntilGone(AnsiString s, const AnsiString& pattern, const AnsiS
 // The first index from `from` on where one of words stands at top level of s
 // (depth and quotes counted from the start of s); npos when there is none.
 size_t FindTopLevel(const AnsiString& s, const std::vector<AnsiString>& words, size_t from = 0) {
-  TSQLScanState state;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (i >= from && state.TopLevel())
+  for (TSQLCursor cursor(s, PlainSQL); !cursor.AtEnd(); cursor.Next()) {
+    if (cursor.Pos() >= from && cursor.TopLevel())
       for (const AnsiString& w : words)
-        if (StartsWithAt(s, i, w)) return i;
-    state.Step(s[i]);
+        if (StartsWithAt(s, cursor.Pos(), w)) return cursor.Pos();
   }
   return AnsiString::npos;
 }
@@ -58,17 +56,15 @@ void DropJoinKinds(AnsiString& text) {
 // Every top-level " join " with the words of its kind before it becomes a marker.
 AnsiString MarkJoins(const AnsiString& s) {
   AnsiString out;
-  TSQLScanState state;
-  for (size_t i = 0; i < s.size();) {
-    if (state.TopLevel() && StartsWithAt(s, i, " join ")) {
+  for (TSQLCursor cursor(s, PlainSQL); !cursor.AtEnd();) {
+    if (cursor.TopLevel() && StartsWithAt(s, cursor.Pos(), " join ")) {
       DropJoinKinds(out);
       out += AnsiString(" ") + JoinMarker + " ";
-      i += 6;
+      cursor.Skip(6);
       continue;
     }
-    out += s[i];
-    state.Step(s[i]);
-    ++i;
+    out += cursor.Char();
+    cursor.Next();
   }
   return out;
 }
@@ -103,11 +99,9 @@ const std::vector<TStatementKind>& StatementKinds() {
 // Where the join that begins after `from` ends: at the next top-level comma or
 // marker, or at the parenthesis that closes around it.
 size_t JoinEnd(const AnsiString& list, size_t from) {
-  TSQLScanState state;
-  for (size_t i = from; i < list.size(); ++i) {
-    char c = list[i];
-    if (state.TopLevel() && (c == ',' || c == JoinMarker || c == ')')) return i;
-    state.Step(c);
+  for (TSQLCursor cursor(list, PlainSQL, from); !cursor.AtEnd(); cursor.Next()) {
+    const char c = cursor.Char();
+    if (cursor.TopLevel() && (c == ',' || c == JoinMarker || c == ')')) return cursor.Pos();
   }
   return list.size();
 }
@@ -131,13 +125,12 @@ AnsiString ResolveJoins(AnsiString& fromList) {
 // separators, all outside quotes.
 AnsiString MarkAliases(const AnsiString& s) {
   AnsiString out;
-  TSQLScanState state;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (!state.InQuotes()) {
-      if (StartsWithAt(s, i, " as ")) {
+  for (TSQLCursor cursor(s, PlainSQL); !cursor.AtEnd(); cursor.Next()) {
+    const char c = cursor.Char();
+    if (!cursor.InQuotes()) {
+      if (StartsWithAt(s, cursor.Pos(), " as ")) {
         out += AliasSeparator;
-        i += 3;
+        cursor.Skip(3);
         continue;
       }
       if (c == ' ' || c == ',') {
@@ -145,9 +138,7 @@ AnsiString MarkAliases(const AnsiString& s) {
         continue;
       }
     }
-    bool closing = (c == '"' && state.InDouble) || (c == '\'' && state.InSingle);
-    out += closing ? AliasSeparator : c;
-    state.Step(c);
+    out += cursor.ClosesQuote() ? AliasSeparator : c;
   }
   return out;
 }
@@ -203,23 +194,20 @@ AnsiString JoinLines(const std::vector<AnsiString>& lines) {
 // The table after FROM of the sub-select whose text begins at `from`: the first
 // FROM on the sub-select's own level, then the name up to a blank or ')'.
 AnsiString SubselectTable(const AnsiString& s, size_t from) {
-  TSQLScanState state;
-  for (size_t i = from; i < s.size(); ++i) {
-    if (state.Depth < 0) return "";
-    if (state.TopLevel() && IsBlankOrBreak(s[i]) && StartsWithAt(s, i + 1, "from") && i + 5 < s.size() &&
+  for (TSQLCursor cursor(s, PlainSQL, from); !cursor.AtEnd(); cursor.Next()) {
+    const size_t i = cursor.Pos();
+    if (cursor.Depth() < 0) return "";
+    if (cursor.TopLevel() && IsBlankOrBreak(s[i]) && StartsWithAt(s, i + 1, "from") && i + 5 < s.size() &&
         IsBlankOrBreak(s[i + 5])) {
       size_t t = i + 5;
       while (t < s.size() && IsBlankOrBreak(s[t])) ++t;
       AnsiString table;
-      TSQLScanState name;
-      for (; t < s.size(); ++t) {
-        if (!name.InQuotes() && (IsBlankOrBreak(s[t]) || s[t] == ')')) break;
-        table += s[t];
-        name.Step(s[t]);
+      for (TSQLCursor name(s, PlainSQL, t); !name.AtEnd(); name.Next()) {
+        if (!name.InQuotes() && (IsBlankOrBreak(name.Char()) || name.Char() == ')')) break;
+        table += name.Char();
       }
       return table;
     }
-    state.Step(s[i]);
   }
   return "";
 }

@@ -35,11 +35,10 @@ AnsiString ReplaceUntilGone(AnsiString s, const AnsiString& pattern, const AnsiS
 // Runs of blanks outside quotes become one blank; quoted literals keep theirs.
 AnsiString CollapseBlanks(const AnsiString& s) {
   AnsiString out;
-  TSQLScanState state;
-  for (char c : s) {
-    if (c == ' ' && !state.InQuotes() && !out.empty() && out.back() == ' ') continue;
+  for (TSQLCursor cursor(s, PlainSQL); !cursor.AtEnd(); cursor.Next()) {
+    const char c = cursor.Char();
+    if (c == ' ' && !cursor.InQuotes() && !out.empty() && out.back() == ' ') continue;
     out += c;
-    state.Step(c);
   }
   return out;
 }
@@ -65,24 +64,16 @@ AnsiString AsLines(const AnsiString& text) {
 const std::array<const char*, SQLKeywordCount> SQLKeywords = {
     "SELECT", "FROM", "WHERE", "GROUP", "HAVING", "UNION", "PLAN", "ORDER", "COMPUTE", "FOR", "INTO"};
 
-void TSQLScanState::Step(char c) {
-  if (c == '"' && !InSingle) InDouble = !InDouble;
-  else if (c == '\'' && !InDouble) InSingle = !InSingle;
-  else if (!InQuotes() && c == '(') ++Depth;
-  else if (!InQuotes() && c == ')') --Depth;
-}
-
 AnsiString RemoveBlankLines(const AnsiString& text) {
   return ReplaceUntilGone(ReplaceUntilGone(text, "\r\n\r\n", CRLF), "\r\r", "\r");
 }
 
 AnsiString RewrapClause(const AnsiString& clause, size_t maxLine) {
   std::vector<AnsiString> chunks(1);
-  TSQLScanState state;
-  for (char c : clause) {
+  for (TSQLCursor cursor(clause, PlainSQL); !cursor.AtEnd(); cursor.Next()) {
+    const char c = cursor.Char();
     chunks.back() += c;
-    if (state.TopLevel() && (c == ' ' || c == ',') && chunks.back().size() >= 6) chunks.emplace_back();
-    state.Step(c);
+    if (cursor.TopLevel() && (c == ' ' || c == ',') && chunks.back().size() >= 6) chunks.emplace_back();
   }
   AnsiString out, line;
   for (const AnsiString& chunk : chunks) {
@@ -128,10 +119,10 @@ void TSQLParser::ParseSQL(const AnsiString& text) {
 }
 
 void TSQLParser::FindClauses(const AnsiString& upper) {
-  TSQLScanState state;
   bool selectFound = false;
-  for (size_t i = 0; i + 1 < upper.size(); ++i) {
-    if (state.TopLevel()) {
+  for (TSQLCursor cursor(upper, PlainSQL); cursor.Pos() + 1 < upper.size(); cursor.Next()) {
+    const size_t i = cursor.Pos();
+    if (cursor.TopLevel()) {
       if (!selectFound) {
         if (KeywordAt(upper, i, SQLKeywords[0])) {
           FRecords[0].Start = i + 1;
@@ -147,7 +138,6 @@ void TSQLParser::FindClauses(const AnsiString& upper) {
         }
       }
     }
-    state.Step(upper[i]);
   }
   for (TSQLParseRec& rec : FRecords)
     if (rec.Start != 0 && rec.End == 0) rec.End = upper.size();

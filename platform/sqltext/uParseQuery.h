@@ -11,22 +11,10 @@
 #include <cstddef>
 #include <memory>
 
+#include "SqlScanner.h"
 #include "SysUtils.h"
 
 class TStringList;
-
-// Depth and quote tracking shared by every SQL text scan: parentheses count
-// only outside quotes, a double quote switches outside single quotes and a
-// single quote outside double quotes.
-struct TSQLScanState {
-  int Depth = 0;
-  bool InDouble = false;
-  bool InSingle = false;
-
-  void Step(char c);
-  bool InQuotes() const { return InDouble || InSingle; }
-  bool TopLevel() const { return Depth == 0 && !InQuotes(); }
-};
 
 // One clause of the current text: where its keyword starts and where the clause
 // ends (1-based, inclusive); Start is 0 when the clause is absent.

@@ -3,9 +3,6 @@
 #include "Graphics.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "CodePage.h"
 
@@ -75,18 +72,6 @@ template <size_t N> std::vector<AnsiString> NamesOf(const TIdentEntry (&table)[N
   return names;
 }
 
-std::string ReadWholeFile(const AnsiString& fileName) {
-  std::ifstream in(AnsiToUtf8(fileName), std::ios::binary);
-  if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const AnsiString& fileName, const std::string& data) {
-  std::ofstream out(AnsiToUtf8(fileName), std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError("Cannot create file \"" + fileName + "\"");
-  out.write(data.data(), std::streamsize(data.size()));
-  if (!out) throw EWriteError("Stream write error");
-}
 
 uint32_t LittleEndian(const std::string& d, size_t at, size_t bytes) {
   uint32_t v = 0;

@@ -13,6 +13,7 @@
 
 #include "AppEvnts.h"
 #include "CodePage.h"
+#include "FileSystem.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "QtPeer.h"
@@ -81,6 +82,17 @@ void EnsureQtApplication(int argc, char** argv) {
 }
 
 bool QtApplicationExists() { return QCoreApplication::instance() != nullptr; }
+
+THeadlessStart::THeadlessStart() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  FRuntimeDir = CreateTempDirectory(TempDirectory(), "vorda-runtime-");
+  if (!FRuntimeDir.empty()) qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(FRuntimeDir));
+}
+
+THeadlessStart::~THeadlessStart() {
+  if (!FRuntimeDir.empty()) RemoveDirectory(FRuntimeDir);
+}
 
 QString ToQString(const AnsiString& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 

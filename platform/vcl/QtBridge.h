@@ -18,6 +18,22 @@ void EnsureQtApplication(int argc = 0, char** argv = nullptr);
 // True once a Qt application object exists (made here or by the caller).
 bool QtApplicationExists();
 
+// For the life of the scope, the Qt application made afterwards runs without a
+// screen: on the offscreen platform even where a display exists, and with a
+// private runtime folder (removed at the end) where the session has none, as
+// under cron or in a container, so that the platform neither complains nor
+// shares one. Batch runs that never show a window start this way.
+class THeadlessStart {
+public:
+  THeadlessStart();
+  ~THeadlessStart();
+  THeadlessStart(const THeadlessStart&) = delete;
+  THeadlessStart& operator=(const THeadlessStart&) = delete;
+
+private:
+  AnsiString FRuntimeDir;
+};
+
 QString ToQString(const AnsiString& text);
 // Characters outside the code page become '?'.
 AnsiString FromQString(const QString& text);

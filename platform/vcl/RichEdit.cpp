@@ -6,8 +6,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <fstream>
-#include <iterator>
 
 #include "CodePage.h"
 
@@ -251,18 +249,12 @@ void TRichEdit::SetWordWrap(bool wrap) {
 }
 
 void TRichEdit::LoadFromFile(const AnsiString& fileName) {
-  std::ifstream in(AnsiToUtf8(fileName), std::ios::binary);
-  if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const AnsiString bytes = ReadWholeFile(fileName);
   SetDocument(FPlainText ? TRichDocument::FromPlainText(bytes) : ReadRtf(bytes));
 }
 
 void TRichEdit::SaveToFile(const AnsiString& fileName) const {
-  std::ofstream out(AnsiToUtf8(fileName), std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError("Cannot create file \"" + fileName + "\"");
-  std::string bytes = FPlainText ? std::string(Text()) : WriteRtf(Document());
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out) throw EWriteError("Stream write error");
+  WriteWholeFile(fileName, FPlainText ? Text() : AnsiString(WriteRtf(Document())));
 }
 
 void TRichEdit::UserChanged() {

@@ -149,6 +149,20 @@ TEST_F(QueryTest, ExecSQLRunsEveryStatementAndDdlMakesTableFiles) {
   EXPECT_FALSE(std::filesystem::exists(Data() + "fresh.db"));
 }
 
+// A DROP TABLE is taken up to its first ';' in code: one inside a quoted name
+// belongs to the name.
+TEST_F(QueryTest, DropTableOfAQuotedNameWithASemicolon) {
+  TQuery q(nullptr);
+  q.SetDatabaseName(Data());
+  q.SQL()->SetText("create table \"semi;colon\" (A INTEGER)");
+  q.ExecSQL();
+  ASSERT_TRUE(std::filesystem::exists(Data() + "semi;colon.db"));
+  q.SQL()->SetText("drop table \"semi;colon\"; create table after_drop (B INTEGER)");
+  q.ExecSQL();
+  EXPECT_FALSE(std::filesystem::exists(Data() + "semi;colon.db"));
+  EXPECT_TRUE(std::filesystem::exists(Data() + "after_drop.db"));
+}
+
 TEST_F(QueryTest, JoinsReachEveryTableOfTheDirectoryEvenBeyondTheAttachLimit) {
   for (int i = 0; i < 12; ++i)
     MakeTable("t" + std::to_string(i), "create table t" + std::to_string(i) + " (K INTEGER); insert into t" +

@@ -212,6 +212,33 @@ TEST_F(VordaBatch, SetChangesWhatASamplePrints) {
   EXPECT_EQ(shown.Out, "hello there\n");
 }
 
+// File names travel from the command line (UTF-8) through the code page back
+// to the file system: letters beyond ASCII must reach the same files.
+TEST_F(VordaBatch, PathsWithNonAsciiLettersWork) {
+  const std::filesystem::path folder = Dir / "B\xC3\xBCro";
+  std::filesystem::create_directories(folder);
+  const std::string program = (folder / "pr\xC3\xB6g.pr").string();
+  std::ofstream(program, std::ios::binary) << "Procedure Main;\r\nbegin\r\n SHOWMESSAGE('ran');\r\nend;\r\n";
+  const TRun check = Vorda({"--check", program});
+  EXPECT_EQ(check.ExitCode, 0) << check.Err;
+  const TRun run = Vorda({"--run", program});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "ran\n");
+
+  const std::string report = (folder / "K\xC3\xBCnden.rp").string();
+  for (const char* ext : {".rp", ".pr"})
+    std::filesystem::copy_file(std::string(SAMPLES_DIR) + "/customers" + ext, folder / (std::string("K\xC3\xBCnden") + ext));
+  const std::string pdf = (folder / "\xC3\x9C" "bersicht.pdf").string();
+  const TRun rendered = Vorda({report, "--pdf", pdf, "--set", "COUNTRY=France"});
+  ASSERT_EQ(rendered.ExitCode, 0) << rendered.Err;
+  EXPECT_EQ(rendered.Err, "");
+  CheckCustomers(PdfText(pdf), "France");
+  const std::string csv = (folder / "Liste-\xC3\xA4.csv").string();
+  const TRun exported = Vorda({report, "--export", csv});
+  EXPECT_EQ(exported.ExitCode, 0) << exported.Err;
+  EXPECT_TRUE(std::filesystem::exists(csv) && std::filesystem::file_size(csv) > 0);
+}
+
 TEST_F(VordaBatch, FailuresExitWithAMessageAndWriteNothing) {
   // A damaged report file: its program is fine.
   const std::string damaged = CopySample("customers");

@@ -170,6 +170,13 @@ TEST_F(RichTextMembersTest, LoadAndEvalKeepsTheFormatting) {
     EXPECT_EQ(entry.path().filename().string().rfind("vorda-rich-", 0), std::string::npos);
 }
 
+// The program names the file in the code page; the file system has it in UTF-8.
+TEST_F(RichTextMembersTest, LoadAndEvalFindsANameWithLettersBeyondAscii) {
+  std::ofstream(In("Brief-\xC3\xA4.rtf"), std::ios::binary) << "{\\rtf1\\ansi Hello \\{\\{ 6*7 \\}\\}}";
+  EXPECT_EQ(Eval("Rich1.LOADANDEVAL('" + In("Brief-") + "\xE4.rtf')"), "TRUE");
+  EXPECT_EQ(ReadRtf(Rich->Lines()->Text()).PlainText(), "Hello 42");
+}
+
 TEST_F(RichTextMembersTest, LoadAndEvalOfAMissingFileIsFalse) {
   EXPECT_EQ(Eval("Rich1.LOADANDEVAL('" + In("missing.rtf") + "')"), "FALSE");
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "Locale.h"
 #include "SysUtilsTestSupport.h"
 
 namespace {

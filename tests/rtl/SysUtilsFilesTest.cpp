@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileSystem.h"
 #include "SysUtilsTestSupport.h"
 #include "TestDirs.h"
 

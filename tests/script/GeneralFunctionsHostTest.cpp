@@ -1,6 +1,7 @@
 // General functions over components, the collected components, the user
 // interface and the script host (a recording host stands in for the designer).
 #include "E_PropsRep.h"
+#include "FileSystem.h"
 #include "ScriptAppFixture.h"
 #include "ScriptHost.h"
 #include "StdCtrls.h"

@@ -6,15 +6,15 @@
 #include <fstream>
 
 #include "Dialogs.h"
+#include "SystemUtilities.h"
 #include "TestDirs.h"
-#include "uRozneRep.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A fresh directory that is also the settings home, removed afterwards.
-class RozneRepTest : public ::testing::Test {
+class SystemUtilitiesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     auto handler = std::make_unique<TRecordingDialogHandler>();
@@ -29,7 +29,7 @@ protected:
   std::unique_ptr<TDialogHandlerScope> Scope;
 };
 
-TEST_F(RozneRepTest, RunProcessWaitsForTheProgram) {
+TEST_F(SystemUtilitiesTest, RunProcessWaitsForTheProgram) {
   std::string out = Dir + "/out";
   EXPECT_TRUE(RunProcess("/bin/sh -c \"echo done > " + out + "\"", true, false));
   std::ifstream in(out);
@@ -39,7 +39,7 @@ TEST_F(RozneRepTest, RunProcessWaitsForTheProgram) {
   EXPECT_TRUE(Dialogs->Records.empty());
 }
 
-TEST_F(RozneRepTest, RunProcessReportsAMissingProgram) {
+TEST_F(SystemUtilitiesTest, RunProcessReportsAMissingProgram) {
   EXPECT_FALSE(RunProcess("NOSUCHPROGRAM.exe b x.arc", true, false));
   ASSERT_EQ(Dialogs->Records.size(), 1u);
   const auto& shown = Dialogs->Records[0];
@@ -49,7 +49,7 @@ TEST_F(RozneRepTest, RunProcessReportsAMissingProgram) {
   EXPECT_EQ(shown.Buttons, TMsgDlgButtons{mbOK});
 }
 
-TEST_F(RozneRepTest, RegistryStringsAreTyped) {
+TEST_F(SystemUtilitiesTest, RegistryStringsAreTyped) {
   const AnsiString key = "software\\Vorda\\Options";
   AnsiString text = "unchanged";
   EXPECT_FALSE(ReadRegistryString(HKEY_CURRENT_USER, key, "Assist", text));
@@ -74,7 +74,7 @@ TEST_F(RozneRepTest, RegistryStringsAreTyped) {
   EXPECT_FALSE(WriteRegistryString(THKey(0x80000002u), key, "Assist", "Y"));
 }
 
-TEST_F(RozneRepTest, ClearDirectoryKeepsTheTopAndRemovesReadOnlyEntries) {
+TEST_F(SystemUtilitiesTest, ClearDirectoryKeepsTheTopAndRemovesReadOnlyEntries) {
   fs::create_directories(Dir + "/work/sub");
   std::ofstream(Dir + "/work/sub/ro.db") << "x";
   fs::permissions(Dir + "/work/sub/ro.db", fs::perms::owner_read);

@@ -1,6 +1,6 @@
 // System utilities of the report program: starting processes, opening files
 // with the desktop, clearing folders and settings strings for scripts.
-#include "uRozneRep.h"
+#include "SystemUtilities.h"
 
 #include <algorithm>
 

@@ -99,16 +99,8 @@ TQuery* SalesQuery(TComponent* owner, const AnsiString& dir) {
   return q;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Application()->Initialize(argc, argv);
-  Application()->SetTitle("vcl-demo");
-  auto* form = Application()->CreateForm<TForm>();
-  form->SetName("DemoForm");
-  form->SetCaption("Every control - vcl-demo");
-  form->SetBounds(40, 40, 820, 600);
-
+// The main menu: File and Run with their short cuts.
+void AddMenus(TForm* form) {
   auto* menu = new TMainMenu(form);
   TMenuItem* file = AddItem(form, menu->Items(), "&File");
   AddItem(form, file, "&Open...", "Ctrl+O");
@@ -121,16 +113,18 @@ int main(int argc, char** argv) {
   AddItem(form, run, "Step", "Ctrl+F8")->SetChecked(true);
   AddItem(form, menu->Items(), "&Help");
   form->SetMenu(menu);
+}
 
+// The tool bar of speed buttons above and the status bar below; answers the status bar.
+TStatusBar* AddToolsAndStatus(TForm* form, TBitmap* glyph) {
   auto* tools = NewControl<TPanel>(form, form, "Tools");
   tools->SetAlign(alTop);
   tools->SetHeight(34);
   tools->SetCaption("");
-  std::unique_ptr<TBitmap> glyph(SampleGlyph(form));
   for (int i = 0; i < 3; ++i) {
     auto* sb = NewControl<TSpeedButton>(form, tools, "Speed" + IntToStr(i));
     sb->SetBounds(4 + i * 28, 4, 26, 26);
-    sb->SetGlyph(glyph.get());
+    sb->SetGlyph(glyph);
     sb->SetNumGlyphs(2);
     sb->SetGroupIndex(1);
     sb->SetHint("Speed button " + IntToStr(i));
@@ -140,14 +134,11 @@ int main(int argc, char** argv) {
   status->AddPanel()->SetText("Row 1");
   status->Panels(0)->SetWidth(80);
   status->AddPanel()->SetText("Ready");
+  return status;
+}
 
-  auto* pages = NewControl<TPageControl>(form, form, "Pages");
-  pages->SetAlign(alClient);
-  auto* basic = NewControl<TTabSheet>(form, pages, "Basic");
-  basic->SetCaption("Standard");
-  auto* more = NewControl<TTabSheet>(form, pages, "More");
-  more->SetCaption("More controls");
-
+// The standard controls of the first page; answers the memo (it has a popup menu).
+TMemo* AddStandardControls(TForm* form, TWinControl* basic, TBitmap* glyph) {
   auto* label = NewControl<TLabel>(form, basic, "Label1");
   label->SetCaption("Report name:");
   label->SetBounds(12, 14, 90, 16);
@@ -198,7 +189,7 @@ int main(int argc, char** argv) {
   rg->SetBounds(12, 176, 292, 80);
   auto* ok = NewControl<TBitBtn>(form, basic, "OkBtn");
   ok->SetKind(bkOK);
-  ok->SetGlyph(glyph.get());
+  ok->SetGlyph(glyph);
   ok->SetNumGlyphs(2);
   ok->SetBounds(320, 190, 90, 28);
   auto* cancel = NewControl<TButton>(form, basic, "CancelBtn");
@@ -220,6 +211,11 @@ int main(int argc, char** argv) {
   image->Picture()->Bitmap()->Assign(*glyph);
   image->SetStretch(true);
   image->SetBounds(730, 150, 48, 48);
+  return memo;
+}
+
+// A rich text in two looks and a string grid of figures.
+void AddRichTextAndGrid(TForm* form, TWinControl* basic) {
   auto* rich = NewControl<TRichEdit>(form, basic, "Rich1");
   rich->SetBounds(12, 280, 380, 120);
   TRichDocument doc;
@@ -254,7 +250,10 @@ int main(int argc, char** argv) {
   }
   grid->SetColWidths(0, 30);
   grid->SetBounds(404, 280, 370, 120);
+}
 
+// The second page's scroll box and file choosers.
+void AddScrollAndFiles(TForm* form, TWinControl* more) {
   auto* scroll = NewControl<TScrollBox>(form, more, "Scroll1");
   scroll->SetBounds(12, 12, 300, 200);
   for (int i = 0; i < 12; ++i) {
@@ -273,8 +272,10 @@ int main(int argc, char** argv) {
   filter->SetFileList(files);
   filter->SetFilter("Image Files (*.bmp, *.ico)|*.bmp;*.ico|All files (*.*)|*.*");
   scroll->VertScrollBar()->SetPosition(60);
+}
 
-  QTemporaryDir dataDir;
+// The data-aware grid over a table made in dataDir.
+void AddDataGrid(TForm* form, TWinControl* more, const QTemporaryDir& dataDir) {
   TQuery* sales = SalesQuery(form, FromQString(dataDir.path()) + "/");
   auto* salesSource = new TDataSource(form);
   salesSource->SetDataSet(sales);
@@ -283,11 +284,13 @@ int main(int argc, char** argv) {
   dbGrid->SetDataSource(salesSource);
   sales->Open();
   sales->MoveBy(5);
+}
 
+// Speed and bitmap buttons in every glyph state.
+void AddGlyphStates(TForm* form, TWinControl* more, TBitmap* four, TBitmap* one) {
   auto* states = NewControl<TGroupBox>(form, more, "States");
   states->SetCaption("Glyph states");
   states->SetBounds(466, 256, 304, 200);
-  std::unique_ptr<TBitmap> four = StateGlyph(4), one = StateGlyph(1);
   struct TStateButton {
     const char* Caption;
     TBitmap* Glyph;
@@ -295,9 +298,9 @@ int main(int argc, char** argv) {
     bool Enabled, Down;
   };
   const TStateButton stateButtons[] = {
-      {"Up", four.get(), 4, true, false},      {"Disabled", four.get(), 4, false, false},
-      {"Down", four.get(), 4, true, true},     {"One glyph", one.get(), 1, true, false},
-      {"One, disabled", one.get(), 1, false, false},
+      {"Up", four, 4, true, false},      {"Disabled", four, 4, false, false},
+      {"Down", four, 4, true, true},     {"One glyph", one, 1, true, false},
+      {"One, disabled", one, 1, false, false},
   };
   int top = 22;
   for (const TStateButton& b : stateButtons) {
@@ -324,6 +327,35 @@ int main(int argc, char** argv) {
     }
     top += 34;
   }
+
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application()->Initialize(argc, argv);
+  Application()->SetTitle("vcl-demo");
+  auto* form = Application()->CreateForm<TForm>();
+  form->SetName("DemoForm");
+  form->SetCaption("Every control - vcl-demo");
+  form->SetBounds(40, 40, 820, 600);
+  AddMenus(form);
+  std::unique_ptr<TBitmap> glyph(SampleGlyph(form));
+  TStatusBar* status = AddToolsAndStatus(form, glyph.get());
+  auto* pages = NewControl<TPageControl>(form, form, "Pages");
+  pages->SetAlign(alClient);
+  auto* basic = NewControl<TTabSheet>(form, pages, "Basic");
+  basic->SetCaption("Standard");
+  auto* more = NewControl<TTabSheet>(form, pages, "More");
+  more->SetCaption("More controls");
+
+  TMemo* memo = AddStandardControls(form, basic, glyph.get());
+  AddRichTextAndGrid(form, basic);
+  AddScrollAndFiles(form, more);
+  QTemporaryDir dataDir;
+  AddDataGrid(form, more, dataDir);
+  std::unique_ptr<TBitmap> four = StateGlyph(4), one = StateGlyph(1);
+  AddGlyphStates(form, more, four.get(), one.get());
   form->Icon()->SetData(four->Data());
 
   if (argc == 4 && std::strcmp(argv[3], "--more") == 0) pages->SetActivePage(more);
