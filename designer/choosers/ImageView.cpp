@@ -21,9 +21,11 @@ TF_ViewImage::~TF_ViewImage() {
 }
 
 void TF_ViewImage::SetScrollRanges(int32_t width, int32_t height) {
-  FImage->SetBounds(0, 0, std::max(width, 0), std::max(height, 0));
-  // The window shows the whole picture when the screen has room for it.
+  // The window shows the whole picture when the screen has room for it
+  // (measured before the picture may bring scroll bars).
+  FImage->SetBounds(0, 0, 0, 0);
   const int32_t frame = Width() - ClientWidth(), caption = Height() - ClientHeight();
+  FImage->SetBounds(0, 0, std::max(width, 0), std::max(height, 0));
   SetBounds(Left(), Top(), std::clamp(width + frame, 200, Screen()->Width() - 40),
             std::clamp(height + caption, 150, Screen()->Height() - 80));
   UpdateScrollRange();

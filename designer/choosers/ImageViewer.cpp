@@ -52,10 +52,10 @@ void TFF_N_Image::BuildFileControls() {
   FFileList->SetBounds(8, 36, 200, 226);
   FFileList->OnClick = [this](TObject*) { FileClick(); };
   FFilter = NewControl<TFilterComboBox>(this, this, "FilterComboBox1");
-  FFilter->SetBounds(8, 268, 200, 24);
+  FFilter->SetBounds(8, 268, 376, 24);
   FFilter->SetFileList(FFileList);
   FDirList = NewControl<TDirectoryListBox>(this, this, "DirectoryListBox1");
-  FDirList->SetBounds(216, 8, 168, 284);
+  FDirList->SetBounds(216, 8, 168, 254);
   FDirList->SetFileList(FFileList);
   SetMasks(AllFilters, AllMasks);
   OnEnterKey(this, FFileEdit, [this] { FFileList->SetMask(FFileEdit->Text()); });
