@@ -1,9 +1,9 @@
 // The list, its selection on activation and the three ways of taking an
-// entry (double click, Enter, a button of the form), shared by the field
-// and function choosers.
+// entry (double click, Enter, a button of the form) or leaving without one
+// (Escape, the close box), shared by the field and function choosers.
 #include "ChooserForm.h"
 
-#include "EnterKey.h"
+#include "ControlKeys.h"
 
 AnsiString EntryInsertText(const AnsiString& line) { return Trim(line.substr(0, line.find(':'))); }
 
@@ -21,7 +21,8 @@ TChooserForm::TChooserForm(TComponent* owner) : TForm(owner) {
   FList->Font()->SetHeight(-13);
   FList->SetAlign(alClient);
   FList->OnDblClick = [this](TObject*) { TakeEntry(); };
-  OnEnterKey(this, FList, [this] { TakeEntry(); });
+  OnControlKey(this, FList, VK_RETURN, [this] { TakeEntry(); });
+  OnControlKey(this, FList, VK_ESCAPE, [this] { Close(); });
   OnActivate = [this](TObject*) {
     RebuildEntries();
     if (FList->ItemIndex() < 0 && FList->Items()->Count() > 0) FList->SetItemIndex(0);

@@ -13,6 +13,8 @@ AnsiString EntryInsertText(const AnsiString& line);
 // "." (a member goes right after its object), otherwise after one blank.
 AnsiString ChosenText(const AnsiString& insertText);
 
+// A chooser: entries in a fixed-pitch list, the first selected on
+// activation; a double click or Enter takes the selected one, Escape leaves.
 class TChooserForm : public TForm {
   DECLARE_CLASS(TChooserForm, TForm)
 public:

@@ -5,6 +5,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 
+// The full-size view (caption "View Form"); Image1 shows the picture.
 class TF_ViewImage : public TForm {
   DECLARE_CLASS(TF_ViewImage, TForm)
 public:

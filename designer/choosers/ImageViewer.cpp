@@ -2,7 +2,7 @@
 // stretch switch, a glyph preview on four buttons and the full-size view.
 #include "ImageViewer.h"
 
-#include "EnterKey.h"
+#include "ControlKeys.h"
 #include "ImageView.h"
 
 namespace {
@@ -58,7 +58,7 @@ void TFF_N_Image::BuildFileControls() {
   FDirList->SetBounds(216, 8, 168, 254);
   FDirList->SetFileList(FFileList);
   SetMasks(AllFilters, AllMasks);
-  OnEnterKey(this, FFileEdit, [this] { FFileList->SetMask(FFileEdit->Text()); });
+  OnControlKey(this, FFileEdit, VK_RETURN, [this] { FFileList->SetMask(FFileEdit->Text()); });
 }
 
 void TFF_N_Image::BuildPreviewControls() {

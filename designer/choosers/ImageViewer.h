@@ -14,6 +14,9 @@ class TF_ViewImage;
 // at most 4, else 1.
 int32_t GlyphCountOf(const TBitmap& bitmap);
 
+// The viewer (caption "Image Viewer"): folder and file lists with a mask
+// edit and a filter box, the preview, "&Stretch", "&Full View", "&View as
+// Glyph" with its four preview buttons and glyph count, OK and Cancel.
 class TFF_N_Image : public TForm {
   DECLARE_CLASS(TFF_N_Image, TForm)
 public:

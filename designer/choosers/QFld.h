@@ -14,6 +14,8 @@ inline constexpr const char* AnotherDataSetMarker = "@@@@";
 // outside the table.
 AnsiString FieldTypeName(int code);
 
+// The field chooser (caption "System & DB fields") with "&Add", "Another
+// &DataSet..." and "&Close".
 class TF_QFld : public TChooserForm {
   DECLARE_CLASS(TF_QFld, TChooserForm)
 public:

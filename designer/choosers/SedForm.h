@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 
+// The editor (caption "String List Editor"): Memo1 with "&OK" and "&Cancel".
 class TF_N_SedForm : public TForm {
   DECLARE_CLASS(TF_N_SedForm, TForm)
 public:

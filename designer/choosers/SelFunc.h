@@ -27,6 +27,8 @@ inline constexpr size_t FunctionNoteColumn = 21;
 // The entry as the list shows it: " ABCopy(             :s. ABcopy(...)".
 AnsiString FunctionEntryLine(const TFunctionEntry& entry);
 
+// The function chooser (caption "Functions, orerators and metods"): the
+// entries on silver, built once from the table.
 class TF_SelFunc : public TChooserForm {
   DECLARE_CLASS(TF_SelFunc, TChooserForm)
 public:

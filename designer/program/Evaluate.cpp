@@ -2,7 +2,7 @@
 // so "X := 5" modifies X, and the value is shown with its type name.
 #include "Evaluate.h"
 
-#include "EnterKey.h"
+#include "ControlKeys.h"
 #include "SelFunc.h"
 #include "prExpr.h"
 
@@ -38,7 +38,7 @@ TF_N_Evaluate::TF_N_Evaluate(TComponent* owner) : TForm(owner) {
   FExpression->SetBounds(8, 26, 328, 26);
   FExpression->SetDropDownCount(10);
   FExpression->OnDblClick = [this](TObject*) { Evaluate(); };
-  OnEnterKey(this, FExpression, [this] { Evaluate(); });
+  OnControlKey(this, FExpression, VK_RETURN, [this] { Evaluate(); });
   auto* button1 = NewControl<TButton>(this, panel, "Button1");
   button1->SetCaption("Evaluate");
   button1->SetBounds(344, 25, 88, 28);

@@ -6,6 +6,9 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 
+// The window (caption "Evaluate / Modify"): ComboBox1 with the expression
+// and its history, Button1 "Evaluate", SpeedButton1 "..." for the function
+// chooser, Label3 with the type and Memo1 with the value.
 class TF_N_Evaluate : public TForm {
   DECLARE_CLASS(TF_N_Evaluate, TForm)
 public:

@@ -88,7 +88,7 @@ TEST_F(FieldChooserTest, AnOpenQueryListsEachFieldWithSizeAndTypeName) {
   EXPECT_EQ(Entries().size(), 9u);
 }
 
-TEST_F(FieldChooserTest, TypeNamesFollowTheFieldTypeCodes) {
+TEST(FieldTypeNameTest, NamesFollowTheFieldTypeCodes) {
   struct {
     int Code;
     const char* Name;

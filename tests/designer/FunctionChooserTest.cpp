@@ -78,7 +78,7 @@ TEST_F(DesignerTest, FunctionChooserExamplesThatHoldReadTrue) {
   EXPECT_GT(checked, 60);
 }
 
-enum THow { ByDoubleClick, ByEnter, ByClosing };
+enum THow { ByDoubleClick, ByEnter, ByEscape, ByClosing };
 
 TEST_F(DesignerTest, FunctionChooserReturnsTheChosenTextWithItsLeadingBlank) {
   struct {
@@ -91,6 +91,7 @@ TEST_F(DesignerTest, FunctionChooserReturnsTheChosenTextWithItsLeadingBlank) {
       {"a function by double click", " Date ", ByDoubleClick, " Date"},
       {"a member keeps its point", " .Add(", ByEnter, ".Add("},
       {"an operator word", " div ", ByDoubleClick, " div"},
+      {"Escape leaves without a choice", " Length(", ByEscape, ""},
       {"closed without a choice", " Length(", ByClosing, ""},
   };
   for (const auto& c : cases) {
@@ -108,6 +109,7 @@ TEST_F(DesignerTest, FunctionChooserReturnsTheChosenTextWithItsLeadingBlank) {
       if (c.How == ByDoubleClick) return DoubleClickEntry(form->ListBox1(), i);
       if (*c.Entry) ClickEntry(form->ListBox1(), i);
       if (c.How == ByEnter) Key(form, "ListBox1", Qt::Key_Return);
+      else if (c.How == ByEscape) Key(form, "ListBox1", Qt::Key_Escape);
       else form->Close();
     });
     EXPECT_EQ(ChooseFunction(130, 75), c.Expected);
