@@ -4,6 +4,7 @@
 #include "ChooserForm.h"
 
 #include "ControlKeys.h"
+#include "FormParts.h"
 
 AnsiString EntryInsertText(const AnsiString& line) { return Trim(line.substr(0, line.find(':'))); }
 
@@ -17,8 +18,7 @@ TChooserForm::TChooserForm(TComponent* owner) : TForm(owner) {
   SetBorderStyle(bsSizeable);
   SetBorderIcons(TBorderIcons{biSystemMenu});
   FList = NewControl<TListBox>(this, this, "ListBox1");
-  FList->Font()->SetName("Courier New");
-  FList->Font()->SetHeight(-13);
+  SetFixedPitch(FList);
   FList->SetAlign(alClient);
   FList->OnDblClick = [this](TObject*) { TakeEntry(); };
   OnControlKey(this, FList, VK_RETURN, [this] { TakeEntry(); });

@@ -3,6 +3,7 @@
 #include "ImageViewer.h"
 
 #include "ControlKeys.h"
+#include "FormParts.h"
 #include "ImageView.h"
 
 namespace {
@@ -73,9 +74,7 @@ void TFF_N_Image::BuildPreviewControls() {
   FStretch->SetCaption("&Stretch");
   FStretch->SetBounds(392, 186, 170, 22);
   FStretch->OnClick = [this](TObject*) { FImage->SetStretch(FStretch->Checked()); };
-  FViewBtn = NewControl<TButton>(this, this, "ViewBtn");
-  FViewBtn->SetCaption("&Full View");
-  FViewBtn->SetBounds(392, 214, 100, 28);
+  FViewBtn = NewButton(this, this, "ViewBtn", "&Full View", 392, 214, 100, 28);
   FViewBtn->SetEnabled(false);
   FViewBtn->OnClick = [this](TObject*) { FullView(); };
 }

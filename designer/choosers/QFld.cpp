@@ -6,6 +6,7 @@
 #include <array>
 
 #include "DBTables.h"
+#include "FormParts.h"
 #include "uReport1.h"
 
 namespace {
@@ -35,22 +36,12 @@ TF_QFld::TF_QFld(TComponent* owner, TA_ReportForm* reportForm, bool modifyDataSe
     : TChooserForm(owner), FReportForm(reportForm) {
   SetCaption("System & DB fields");
   SetBounds(0, 0, 420, 380);
-  auto* panel = NewControl<TPanel>(this, this, "Panel1");
-  panel->SetCaption("");
-  panel->SetBevelOuter(bvNone);
-  panel->SetHeight(40);
-  panel->SetAlign(alBottom);
-  auto button = [panel, this](const char* name, const char* caption, int left, int width) {
-    auto* b = NewControl<TButton>(this, panel, name);
-    b->SetCaption(caption);
-    b->SetBounds(left, 8, width, 26);
-    return b;
-  };
-  button("AddBtn", "&Add", 8, 90)->OnClick = [this](TObject*) { TakeEntry(); };
-  TButton* another = button("AnotherDataSetBtn", "Another &DataSet...", 106, 150);
+  TPanel* panel = NewBarePanel(this, "Panel1", alBottom, 40);
+  NewButton(this, panel, "AddBtn", "&Add", 8, 8, 90, 26)->OnClick = [this](TObject*) { TakeEntry(); };
+  TButton* another = NewButton(this, panel, "AnotherDataSetBtn", "Another &DataSet...", 106, 8, 150, 26);
   another->SetEnabled(modifyDataSet);
   another->OnClick = [this](TObject*) { CloseWith(AnotherDataSetMarker); };
-  TButton* close = button("CloseBtn", "&Close", 264, 90);
+  TButton* close = NewButton(this, panel, "CloseBtn", "&Close", 264, 8, 90, 26);
   close->SetModalResult(mrCancel);
   close->SetCancel(true);
 }

@@ -3,6 +3,7 @@
 #include "Evaluate.h"
 
 #include "ControlKeys.h"
+#include "FormParts.h"
 #include "SelFunc.h"
 #include "prExpr.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 // The function chooser opens this far right of and below the window's corner.
 constexpr int ChooserOffsetX = 60, ChooserOffsetY = 67;
-
-void SetFixedPitch(TControl* control) {
-  control->Font()->SetName("Courier New");
-  control->Font()->SetHeight(-13);
-}
 
 }  // namespace
 
@@ -25,11 +21,7 @@ BEGIN_CLASS(TF_N_Evaluate) {}
 TF_N_Evaluate::TF_N_Evaluate(TComponent* owner) : TForm(owner) {
   SetCaption("Evaluate / Modify");
   SetBounds(200, 200, 480, 320);
-  auto* panel = NewControl<TPanel>(this, this, "Panel1");
-  panel->SetCaption("");
-  panel->SetBevelOuter(bvNone);
-  panel->SetHeight(84);
-  panel->SetAlign(alTop);
+  TPanel* panel = NewBarePanel(this, "Panel1", alTop, 84);
   auto* label1 = NewControl<TLabel>(this, panel, "Label1");
   label1->SetCaption("Expression");
   label1->SetBounds(8, 6, 120, 18);
@@ -39,10 +31,7 @@ TF_N_Evaluate::TF_N_Evaluate(TComponent* owner) : TForm(owner) {
   FExpression->SetDropDownCount(10);
   FExpression->OnDblClick = [this](TObject*) { Evaluate(); };
   OnControlKey(this, FExpression, VK_RETURN, [this] { Evaluate(); });
-  auto* button1 = NewControl<TButton>(this, panel, "Button1");
-  button1->SetCaption("Evaluate");
-  button1->SetBounds(344, 25, 88, 28);
-  button1->OnClick = [this](TObject*) { Evaluate(); };
+  NewButton(this, panel, "Button1", "Evaluate", 344, 25, 88, 28)->OnClick = [this](TObject*) { Evaluate(); };
   auto* speed = NewControl<TSpeedButton>(this, panel, "SpeedButton1");
   speed->SetCaption("...");
   speed->SetFlat(false);

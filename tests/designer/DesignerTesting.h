@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 
+#include "ChooserForm.h"
 #include "Dialogs.h"
 #include "StdCtrls.h"
 #include "VclTesting.h"
@@ -59,4 +60,34 @@ inline int EntryIndex(TListBox* list, const AnsiString& prefix) {
   for (int i = 0; i < list->Items()->Count(); ++i)
     if (list->Items()->Strings(i).rfind(prefix, 0) == 0) return i;
   return -1;
+}
+
+// One use of a chooser as a user makes it: once its modal form of the class
+// shows, the entry that begins with prefix is clicked (empty: none is) and
+// act finishes the choice; open() opens the chooser and gives its answer.
+struct TChooserRun {
+  AnsiString Text;  // what the chooser answered
+  TPoint At;        // where its form stood
+  TForm* Form = nullptr;
+  bool Ran = false;
+};
+inline TChooserRun RunChooser(const char* className, const AnsiString& prefix,
+                              const std::function<void(TChooserForm*, int)>& act,
+                              const std::function<AnsiString()>& open) {
+  TChooserRun run;
+  auto ran = VclTest::WhenModal(className, [&](TForm* f) {
+    auto* form = static_cast<TChooserForm*>(f);
+    run.Form = form;
+    run.At = {form->Left(), form->Top()};
+    const int i = prefix.empty() ? 0 : EntryIndex(form->ListBox1(), prefix);
+    if (i < 0) {
+      ADD_FAILURE() << "no entry " << prefix;
+      return form->Close();
+    }
+    if (!prefix.empty()) ClickEntry(form->ListBox1(), i);
+    act(form, i);
+  });
+  run.Text = open();
+  run.Ran = *ran;
+  return run;
 }

@@ -118,28 +118,24 @@ TEST_F(FieldChooserTest, ButtonsAndKeysTakeAnEntryOfferAnotherDataSetOrClose) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TPoint at;
-    auto ran = WhenModal("TF_QFld", [&](TForm* f) {
-      auto* form = static_cast<TF_QFld*>(f);
-      EXPECT_EQ(F_QFld, form);
-      at = {form->Left(), form->Top()};
-      const int i = EntryIndex(form->ListBox1(), c.Entry);
-      if (i < 0) {
-        ADD_FAILURE() << "no entry " << c.Entry;
-        return form->Close();
-      }
-      if (c.Action == DoubleClick) return DoubleClickEntry(form->ListBox1(), i);
-      ClickEntry(form->ListBox1(), i);
-      switch (c.Action) {
-        case AddButton: return Click(form, "AddBtn");
-        case EnterKey: return Key(form, "ListBox1", Qt::Key_Return);
-        case AnotherDataSet: return Click(form, "AnotherDataSetBtn");
-        default: return Click(form, "CloseBtn");
-      }
-    });
-    EXPECT_EQ(ChooseField(300, 20, &Form, true), c.Expected);
-    EXPECT_TRUE(*ran);
-    EXPECT_EQ(at, (TPoint{300, 20}));
+    TForm* open = nullptr;
+    TChooserRun run = RunChooser(
+        "TF_QFld", c.Entry,
+        [&](TChooserForm* form, int i) {
+          open = F_QFld;
+          switch (c.Action) {
+            case DoubleClick: return DoubleClickEntry(form->ListBox1(), i);
+            case AddButton: return Click(form, "AddBtn");
+            case EnterKey: return Key(form, "ListBox1", Qt::Key_Return);
+            case AnotherDataSet: return Click(form, "AnotherDataSetBtn");
+            default: return Click(form, "CloseBtn");
+          }
+        },
+        [this] { return ChooseField(300, 20, &Form, true); });
+    EXPECT_EQ(run.Text, c.Expected);
+    EXPECT_TRUE(run.Ran);
+    EXPECT_EQ(open, run.Form);
+    EXPECT_EQ(run.At, (TPoint{300, 20}));
     EXPECT_EQ(F_QFld, nullptr);
   }
 }

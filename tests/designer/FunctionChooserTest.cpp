@@ -96,25 +96,21 @@ TEST_F(DesignerTest, FunctionChooserReturnsTheChosenTextWithItsLeadingBlank) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TPoint at;
-    auto ran = WhenModal("TF_SelFunc", [&](TForm* f) {
-      auto* form = static_cast<TF_SelFunc*>(f);
-      EXPECT_EQ(F_SelFunc, form);
-      at = {form->Left(), form->Top()};
-      const int i = *c.Entry ? EntryIndex(form->ListBox1(), c.Entry) : 0;
-      if (i < 0) {
-        ADD_FAILURE() << "no entry " << c.Entry;
-        return form->Close();
-      }
-      if (c.How == ByDoubleClick) return DoubleClickEntry(form->ListBox1(), i);
-      if (*c.Entry) ClickEntry(form->ListBox1(), i);
-      if (c.How == ByEnter) Key(form, "ListBox1", Qt::Key_Return);
-      else if (c.How == ByEscape) Key(form, "ListBox1", Qt::Key_Escape);
-      else form->Close();
-    });
-    EXPECT_EQ(ChooseFunction(130, 75), c.Expected);
-    EXPECT_TRUE(*ran);
-    EXPECT_EQ(at, (TPoint{130, 75}));
+    TForm* open = nullptr;
+    TChooserRun run = RunChooser(
+        "TF_SelFunc", c.Entry,
+        [&](TChooserForm* form, int i) {
+          open = F_SelFunc;
+          if (c.How == ByDoubleClick) DoubleClickEntry(form->ListBox1(), i);
+          else if (c.How == ByEnter) Key(form, "ListBox1", Qt::Key_Return);
+          else if (c.How == ByEscape) Key(form, "ListBox1", Qt::Key_Escape);
+          else form->Close();
+        },
+        [] { return ChooseFunction(130, 75); });
+    EXPECT_EQ(run.Text, c.Expected);
+    EXPECT_TRUE(run.Ran);
+    EXPECT_EQ(open, run.Form);
+    EXPECT_EQ(run.At, (TPoint{130, 75}));
     EXPECT_EQ(F_SelFunc, nullptr);
   }
 }

@@ -1,7 +1,6 @@
 // The image viewer: what a click on a file loads, the glyph preview, the
 // preparations for icons and bitmaps, the reset on hiding and the
 // full-size view.
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <fstream>
@@ -130,19 +129,16 @@ TEST_F(ImageViewerTest, GlyphPreviewShowsABitmapOnTheFourButtonsWithItsImageCoun
 }
 
 TEST(GlyphCountTest, ABitmapHoldsSquareImagesSideBySide) {
-  VclTest::StartApplication();
   struct {
     int W, H, Count;
   } cases[] = {{64, 32, 2}, {16, 16, 1}, {64, 16, 4}, {80, 16, 1}, {30, 20, 1}, {16, 32, 1}};
   for (const auto& c : cases) {
-    QImage image(c.W, c.H, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
+    // The size reader needs the header only.
+    std::string header(54, '\0');
+    header[0] = 'B', header[1] = 'M';
+    header[18] = char(c.W), header[22] = char(c.H);
     TBitmap bitmap;
-    bitmap.SetData(std::string(bytes.constData(), size_t(bytes.size())));
+    bitmap.SetData(header);
     EXPECT_EQ(GlyphCountOf(bitmap), c.Count) << c.W << "x" << c.H;
   }
 }
