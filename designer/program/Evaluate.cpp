@@ -69,9 +69,12 @@ void TF_N_Evaluate::Evaluate() {
   AnsiString text = Trim(FExpression->Text());
   if (!text.empty() && text.back() == ';') text = TrimRight(text.substr(0, text.size() - 1));
   if (text.empty()) return;
+  // The expression may run anything, closing this window among it.
+  std::weak_ptr<bool> alive = LifeToken();
   try {
     if (IValuePtr value = ParseScriptText(text)) {
       const AnsiString shown = value->ReadString();
+      if (alive.expired()) return;
       if (shown.find('\r') == AnsiString::npos) FResult->Lines()->Add(shown);
       else FResult->SetText(shown);
       FType->SetCaption("type:" + value->ValueTypeName());

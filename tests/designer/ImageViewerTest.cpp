@@ -3,6 +3,7 @@
 // full-size view.
 #include <QImage>
 #include <QPainter>
+#include <filesystem>
 #include <fstream>
 
 #include "DesignerTesting.h"
@@ -91,6 +92,20 @@ TEST_F(ImageViewerTest, ClickingAFileLoadsOnlyPictures) {
   EXPECT_EQ(Viewer->FileName(), (Temp / "p.jpg").string());
   // The icon file became the viewer's own window icon.
   EXPECT_EQ(GraphicToIcon(*Viewer->Icon()).availableSizes().value(0), QSize(16, 16));
+}
+
+// A file that cannot be read is reported, and the viewer stays as it was.
+TEST_F(ImageViewerTest, AFileGoneSinceTheListWasReadIsReported) {
+  Viewer->Show();
+  std::filesystem::copy_file(Temp / "a.bmp", Temp / "gone.bmp");
+  Files()->Update();
+  std::filesystem::remove(Temp / "gone.bmp");
+  ClickFile("gone.bmp");
+  ASSERT_EQ(Dialogs->Records.size(), 1u);
+  EXPECT_NE(Dialogs->Records[0].Text.find("gone.bmp"), AnsiString::npos) << Dialogs->Records[0].Text;
+  EXPECT_EQ(Viewer->Caption(), "Image Viewer");
+  EXPECT_EQ(Viewer->FileName(), "");
+  EXPECT_FALSE(Enabled("ViewBtn"));
 }
 
 TEST_F(ImageViewerTest, GlyphPreviewShowsABitmapOnTheFourButtonsWithItsImageCount) {
