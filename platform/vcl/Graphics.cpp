@@ -85,8 +85,32 @@ uint32_t BigEndian32(const std::string& d, size_t at) {
   return v;
 }
 
+uint32_t BigEndian16(const std::string& d, size_t at) { return uint32_t(uint8_t(d[at])) << 8 | uint8_t(d[at + 1]); }
+
+// A JPEG's size stands in its frame header, after any number of segments.
+bool JpegSize(const std::string& d, int32_t& w, int32_t& h) {
+  size_t at = 2;
+  while (at + 4 <= d.size() && uint8_t(d[at]) == 0xFF) {
+    const uint8_t marker = uint8_t(d[at + 1]);
+    if (marker == 0xFF) {  // fill byte before a marker
+      ++at;
+      continue;
+    }
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 9 > d.size()) return false;
+      h = int32_t(BigEndian16(d, at + 5));
+      w = int32_t(BigEndian16(d, at + 7));
+      return true;
+    }
+    at += 2 + BigEndian16(d, at + 2);
+  }
+  return false;
+}
+
 // Width and height from the header of the common image formats.
 bool ImageSize(const std::string& d, int32_t& w, int32_t& h) {
+  if (d.size() >= 4 && d.compare(0, 3, "\xFF\xD8\xFF") == 0) return JpegSize(d, w, h);
   if (d.size() >= 26 && d.compare(0, 2, "BM") == 0) {
     w = int32_t(LittleEndian(d, 18, 4));
     h = std::abs(int32_t(LittleEndian(d, 22, 4)));

@@ -198,7 +198,7 @@ public:
   // Raise EFOpenError / EFCreateError with the file name.
   void LoadFromFile(const AnsiString& fileName);
   void SaveToFile(const AnsiString& fileName) const;
-  // Pixel size read from the image header (BMP, ICO, PNG, GIF); 0 when unknown.
+  // Pixel size read from the image header (BMP, ICO, PNG, GIF, JPEG); 0 when unknown.
   int32_t Width() const;
   int32_t Height() const;
   void Assign(const TPersistent& source) override;

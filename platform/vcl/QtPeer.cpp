@@ -164,9 +164,9 @@ void TQtPeer::Apply(const AnsiString& name) {
     QPalette p = w->palette();
     p.setColor(BackgroundRole(), ToQColor(FControl->Color()));
     QColor text = ToQColor(FControl->Font()->Color());
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::ButtonText, text);
+    // The disabled text keeps the style's grey, so that a disabled control looks disabled.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+      for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(g, r, text);
     w->setPalette(p);
     w->setAutoFillBackground(BackgroundRole() == QPalette::Window && FControl->Color() != clNone);
   }

@@ -35,6 +35,17 @@ Qt::Alignment QtAlignment(TAlignment a) {
 
 // ---------------------------------------------------------------------------
 
+// A caption as a label shows it: "&" marks an accelerator and is not drawn,
+// "&&" draws one "&".
+AnsiString AccelFree(const AnsiString& caption) {
+  AnsiString shown;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+
 class TLabelPeer : public TQtPeer {
 public:
   explicit TLabelPeer(TLabel* label) : TQtPeer(label, new QLabel), FLabel(label) {}
@@ -43,7 +54,7 @@ protected:
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
     auto* w = static_cast<QLabel*>(Widget());
-    if (Is(name, "Text")) w->setText(ToQString(FLabel->ModelText()));
+    if (Is(name, "Text")) w->setText(ToQString(AccelFree(FLabel->ModelText())));
     if (Is(name, "Alignment")) w->setAlignment(QtAlignment(FLabel->Alignment()));
     if (Is(name, "WordWrap")) w->setWordWrap(FLabel->WordWrap());
     if (Is(name, "Transparent") || Is(name, "Color")) w->setAutoFillBackground(!FLabel->Transparent());

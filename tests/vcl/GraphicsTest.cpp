@@ -165,6 +165,33 @@ TEST(GraphicsTest, PictureKeepsItsGraphicClassThroughBytes) {
   EXPECT_THROW(q.LoadFromBytes(std::string("\x09TBit")), EReadError);
 }
 
+// A JPEG's size is read from its frame header wherever the segments before
+// it end; a header cut short or a length past the end gives no size.
+TEST(GraphicsTest, JpegSizeComesFromTheFrameHeader) {
+  const std::string start("\xFF\xD8", 2);
+  const std::string jfif("\xFF\xE0\x00\x06JFIF", 8);
+  const std::string huffman("\xFF\xC4\x00\x03\x00", 5);
+  const std::string frame("\xFF\xC0\x00\x11\x08\x00\x20\x00\x40\x03", 10);    // 64 x 32
+  const std::string progressive("\xFF\xC2\x00\x11\x08\x01\x00\x00\x02", 9);  // 2 x 256
+  struct {
+    const char* Name;
+    std::string Data;
+    int32_t Width, Height;
+  } cases[] = {
+      {"segments before the frame", start + jfif + frame, 64, 32},
+      {"fill bytes before a marker", start + jfif + "\xFF\xFF" + frame, 64, 32},
+      {"a huffman table is no frame", start + huffman + progressive, 2, 256},
+      {"cut inside the frame header", start + jfif + frame.substr(0, 7), 0, 0},
+      {"a length past the end", start + std::string("\xFF\xE1\x7F\xFF", 4) + frame, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TGraphic g;
+    g.SetData(c.Data);
+    EXPECT_EQ(g.Width(), c.Width) << c.Name;
+    EXPECT_EQ(g.Height(), c.Height) << c.Name;
+  }
+}
+
 TEST(GraphicsTest, PictureFileClassFollowsExtension) {
   const vorda::test::TTempDir temp{"vcl_pic"};
   const std::filesystem::path& dir = temp.Path();
