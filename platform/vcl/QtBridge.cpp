@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontMetrics>
+#include <QContextMenuEvent>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -30,16 +33,24 @@ bool MenuShortCut(QObject* receiver, QEvent* event) {
   return form && DispatchShortCut(form, ShortCut(vk, ShiftStateOf(k->modifiers(), Qt::NoButton)));
 }
 
-// Every event passes here once: the application-wide input filter and menu
-// shortcuts see it before any widget, and exceptions from event handlers
-// are shown instead of crossing Qt's event loop.
+// Every event passes here once: the application-wide input filter, menu
+// shortcuts, the controls' key events and popup menus see it before any
+// widget, and exceptions from event handlers are shown instead of crossing
+// Qt's event loop.
 class TVclApplication : public QApplication {
 public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       if (FilterApplicationMessage(receiver, event)) return true;
-      if (event->type() == QEvent::KeyPress && receiver->isWidgetType() && MenuShortCut(receiver, event)) return true;
+      const QEvent::Type type = event->type();
+      if (receiver->isWidgetType()) {
+        if (type == QEvent::KeyPress && MenuShortCut(receiver, event)) return true;
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+            DispatchControlKey(receiver, static_cast<QKeyEvent*>(event)))
+          return true;
+        if (type == QEvent::ContextMenu && ShowControlPopup(receiver, static_cast<QContextMenuEvent*>(event))) return true;
+      }
       return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
       Application()->ShowException(e);
@@ -73,14 +84,29 @@ void EnsureQtApplication(int argc, char** argv) {
   s.Argc = int(s.Args.size());
   bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && noDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Bounds and fonts are in pixels at 96 per inch on every machine.
-  if (qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Bounds and fonts are in pixels at 96 per inch on every machine. Without a
+  // display the fonts are pinned there; on a display Qt scales every window by
+  // the desktop's factor (2 at 192 dpi), so 96-per-inch units keep their size.
+  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  bool headless = platform.startsWith("offscreen") || platform.startsWith("minimal");
+  if (headless && qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   s.App = new TVclApplication(s.Argc, s.Argv.data());
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallFocusTracking();
 }
 
 bool QtApplicationExists() { return QCoreApplication::instance() != nullptr; }
+
+namespace {
+bool& EndingFlag() {
+  static bool ending = false;
+  return ending;
+}
+}  // namespace
+
+bool ProcessEnding() { return EndingFlag(); }
+void MarkProcessEnding() { EndingFlag() = true; }
 
 QString ToQString(const AnsiString& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
@@ -134,6 +160,58 @@ void QFontToFont(const QFont& q, TFont& font) {
   if (q.strikeOut()) st << fsStrikeOut;
   f.SetStyle(st);
   font.Assign(f);
+}
+
+QString QtDateTimeFormat(const AnsiString& format) {
+  QString out;
+  auto literal = [&](const QString& text) { out += "'" + QString(text).replace("'", "''") + "'"; };
+  bool afterHour = false;
+  for (size_t i = 0; i < format.size();) {
+    const char c = format[i];
+    size_t run = 1;
+    while (i + run < format.size() && tolower(format[i + run]) == tolower(c)) ++run;
+    const char lower = char(tolower(c));
+    if (c == '"' || c == '\'') {
+      size_t end = format.find(c, i + 1);
+      if (end == AnsiString::npos) end = format.size();
+      literal(ToQString(format.substr(i + 1, end - i - 1)));
+      i = end + 1;
+      continue;
+    }
+    if (SameText(format.substr(i, 5), "am/pm")) {
+      out += "AP";
+      i += 5;
+      continue;
+    }
+    QString token;
+    switch (lower) {
+      case 'd': token = QString(int(std::min<size_t>(run, 4)), 'd'); break;
+      case 'y': token = run <= 2 ? "yy" : "yyyy"; break;
+      case 'h': token = run == 1 ? "H" : "HH"; break;
+      case 'n': token = run == 1 ? "m" : "mm"; break;
+      case 's': token = run == 1 ? "s" : "ss"; break;
+      case 'z': token = "zzz"; break;
+      case 'm': token = afterHour ? (run == 1 ? "m" : "mm") : QString(int(std::min<size_t>(run, 4)), 'M'); break;
+      case '/': literal(QString(QChar(FormatSettings().DateSeparator))); break;
+      case ':': literal(QString(QChar(FormatSettings().TimeSeparator))); break;
+      default: literal(ToQString(format.substr(i, run))); break;
+    }
+    if (lower != ' ') afterHour = lower == 'h';
+    out += token;
+    i += run;
+  }
+  return out;
+}
+
+int32_t ToCrLf(const QTextDocument* d, int qtPos) { return qtPos + d->findBlock(qtPos).blockNumber(); }
+
+int FromCrLf(const QTextDocument* d, int32_t pos) {
+  int block = 0;
+  for (QTextBlock b = d->begin(); b.isValid(); b = b.next(), ++block) {
+    int32_t start = b.position() + block, end = start + b.length() - 1;  // without the break
+    if (pos <= end || !b.next().isValid()) return b.position() + std::clamp(pos - start, 0, b.length() - 1);
+  }
+  return 0;
 }
 
 TTextSize MeasureFontText(const TFont& font, const QString& text) {

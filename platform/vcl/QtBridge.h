@@ -17,6 +17,11 @@
 void EnsureQtApplication(int argc = 0, char** argv = nullptr);
 // True once a Qt application object exists (made here or by the caller).
 bool QtApplicationExists();
+// True once the process has begun to end (the application object is being
+// freed at exit). Qt's own static objects may be gone by then, so widgets,
+// menus and timers are left to the system instead of being torn down.
+bool ProcessEnding();
+void MarkProcessEnding();
 
 QString ToQString(const AnsiString& text);
 // Characters outside the code page become '?'.
@@ -34,6 +39,17 @@ QString FontFamilyFor(const AnsiString& name);
 QFont FontToQFont(const TFont& font);
 // The model font of a Qt font (family, pixel height, styles).
 void QFontToFont(const QFont& qfont, TFont& font);
+
+// The display format of Qt's date and time editors for a date or time
+// format of the settings ("dd/mm/yyyy", "hh:nn:ss"): '/' and ':' become the
+// settings' separators, m after h and n are minutes, quoted text stays.
+QString QtDateTimeFormat(const AnsiString& format);
+
+class QTextDocument;
+// Text positions: Qt counts one per paragraph break, the model (like the
+// texts it hands out) counts CR LF as two.
+int32_t ToCrLf(const QTextDocument* document, int qtPosition);
+int FromCrLf(const QTextDocument* document, int32_t position);
 
 struct TTextSize {
   int Width = 0;
