@@ -163,43 +163,49 @@ void QFontToFont(const QFont& q, TFont& font) {
 }
 
 QString QtDateTimeFormat(const AnsiString& format) {
-  QString out;
-  auto literal = [&](const QString& text) { out += "'" + QString(text).replace("'", "''") + "'"; };
+  QString out, literal;
+  // Text shown as it is goes out as one quoted run.
+  auto token = [&](const QString& t) {
+    if (!literal.isEmpty()) out += "'" + literal.replace("'", "''") + "'";
+    literal.clear();
+    out += t;
+  };
   bool afterHour = false;
   for (size_t i = 0; i < format.size();) {
     const char c = format[i];
-    size_t run = 1;
-    while (i + run < format.size() && tolower(format[i + run]) == tolower(c)) ++run;
     const char lower = char(tolower(c));
+    size_t run = 1;
+    while (i + run < format.size() && tolower(format[i + run]) == lower) ++run;
     if (c == '"' || c == '\'') {
       size_t end = format.find(c, i + 1);
       if (end == AnsiString::npos) end = format.size();
-      literal(ToQString(format.substr(i + 1, end - i - 1)));
+      literal += ToQString(format.substr(i + 1, end - i - 1));
       i = end + 1;
       continue;
     }
     if (SameText(format.substr(i, 5), "am/pm")) {
-      out += "AP";
+      token("AP");
       i += 5;
       continue;
     }
-    QString token;
+    const int n = int(std::min<size_t>(run, 4));
     switch (lower) {
-      case 'd': token = QString(int(std::min<size_t>(run, 4)), 'd'); break;
-      case 'y': token = run <= 2 ? "yy" : "yyyy"; break;
-      case 'h': token = run == 1 ? "H" : "HH"; break;
-      case 'n': token = run == 1 ? "m" : "mm"; break;
-      case 's': token = run == 1 ? "s" : "ss"; break;
-      case 'z': token = "zzz"; break;
-      case 'm': token = afterHour ? (run == 1 ? "m" : "mm") : QString(int(std::min<size_t>(run, 4)), 'M'); break;
-      case '/': literal(QString(QChar(FormatSettings().DateSeparator))); break;
-      case ':': literal(QString(QChar(FormatSettings().TimeSeparator))); break;
-      default: literal(ToQString(format.substr(i, run))); break;
+      case 'd': token(QString(n, 'd')); break;
+      case 'y': token(run <= 2 ? "yy" : "yyyy"); break;
+      case 'h': token(run == 1 ? "H" : "HH"); break;
+      case 'n': token(run == 1 ? "m" : "mm"); break;
+      case 's': token(run == 1 ? "s" : "ss"); break;
+      case 'z': token("zzz"); break;
+      case 'm': token(afterHour ? (run == 1 ? "m" : "mm") : QString(n, 'M')); break;
+      case '/': literal += QString(int(run), QChar(FormatSettings().DateSeparator)); break;
+      case ':': literal += QString(int(run), QChar(FormatSettings().TimeSeparator)); break;
+      default: literal += ToQString(format.substr(i, run)); break;
     }
-    if (lower != ' ') afterHour = lower == 'h';
-    out += token;
+    // An m right after an hour (separators between) means minutes.
+    if (isalpha(uint8_t(c))) afterHour = lower == 'h';
     i += run;
   }
+  token(QString());
   return out;
 }
 
