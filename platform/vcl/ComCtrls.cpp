@@ -245,11 +245,18 @@ protected:
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
     QTableWidget* t = Table();
-    if (Is(name, "Size")) {
+    if (Is(name, "Options")) {
+      TGridOptions o = FGrid->Options();
+      t->setShowGrid(o.Contains(goVertLine) || o.Contains(goHorzLine));
+      t->setSelectionBehavior(o.Contains(goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+      t->setTabKeyNavigation(o.Contains(goTabs));
+    }
+    if (Is(name, "Size") || Is(name, "Options")) {
+      // Widths and heights are the cells'; a grid line lies between them.
       t->setColumnCount(FGrid->ColCount());
       t->setRowCount(FGrid->RowCount());
-      t->verticalHeader()->setDefaultSectionSize(FGrid->DefaultRowHeight());
-      for (int c = 0; c < FGrid->ColCount(); ++c) t->setColumnWidth(c, FGrid->ColWidths(c));
+      t->verticalHeader()->setDefaultSectionSize(FGrid->DefaultRowHeight() + Line());
+      for (int c = 0; c < FGrid->ColCount(); ++c) t->setColumnWidth(c, FGrid->ColWidths(c) + Line());
     }
     if (Is(name, "Size") || Is(name, "Cells") || Is(name, "Options")) {
       QColor fixed = ToQColor(clBtnFace);
@@ -266,12 +273,6 @@ protected:
           if (isFixed) item->setBackground(fixed);
         }
     }
-    if (Is(name, "Options")) {
-      TGridOptions o = FGrid->Options();
-      t->setShowGrid(o.Contains(goVertLine) || o.Contains(goHorzLine));
-      t->setSelectionBehavior(o.Contains(goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-      t->setTabKeyNavigation(o.Contains(goTabs));
-    }
     if (Is(name, "DefaultDrawing")) t->viewport()->update();
     if (Is(name, "Size") || Is(name, "Current")) t->setCurrentCell(FGrid->Row(), FGrid->Col());
   }
@@ -284,7 +285,7 @@ protected:
         auto* m = static_cast<QMouseEvent*>(event);
         const int x = m->position().toPoint().x();
         if (FSizing >= 0) {
-          if (type == QEvent::MouseMove) FGrid->SetColWidths(FSizing, std::max(4, x - Table()->columnViewportPosition(FSizing)));
+          if (type == QEvent::MouseMove) FGrid->SetColWidths(FSizing, std::max(4, FSizingWidth + x - FSizingFrom));
           if (type == QEvent::MouseButtonRelease) FSizing = -1;
           return true;
         }
@@ -295,6 +296,8 @@ protected:
         }
         if (type == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && border >= 0) {
           FSizing = border;
+          FSizingFrom = x;
+          FSizingWidth = FGrid->ColWidths(border);
           return true;
         }
       }
@@ -303,6 +306,7 @@ protected:
   }
 
 private:
+  int Line() const { return Table()->showGrid() ? 1 : 0; }
   // The column whose right border lies within 2 pixels of x; -1 for none.
   int ColumnBorderAt(int x) const {
     for (int c = 0; c < FGrid->ColCount(); ++c) {
@@ -312,7 +316,7 @@ private:
     return -1;
   }
   TStringGrid* FGrid;
-  int FSizing = -1;
+  int FSizing = -1, FSizingFrom = 0, FSizingWidth = 0;  // the column being sized, where and how wide it began
 };
 
 class TScrollBoxPeer : public TQtPeer {

@@ -194,12 +194,18 @@ void TQtPeer::Apply(const AnsiString& name) {
   }
 }
 
+// A scrolling widget paints its contents on its viewport.
+static QWidget* PaintedWidget(QWidget* w) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(w);
+  return area ? area->viewport() : w;
+}
+
 void TQtPeer::Invalidate() {
-  if (FWidget) FWidget->update();
+  if (FWidget) PaintedWidget(FWidget)->update();
 }
 
 void TQtPeer::Repaint() {
-  if (FWidget) FWidget->repaint();
+  if (FWidget) PaintedWidget(FWidget)->repaint();
 }
 
 bool TQtPeer::LiveBounds(TRect& bounds) const {
