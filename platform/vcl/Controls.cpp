@@ -114,12 +114,7 @@ void TControl::FontChanged() {
   Changed("Font");
 }
 
-void TControl::SetPopupMenu(TPopupMenu* menu) {
-  if (menu == FPopupMenu) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = menu;
-  if (FPopupMenu) FPopupMenu->FreeNotification(this);
-}
+void TControl::SetPopupMenu(TPopupMenu* menu) { SetReference(this, FPopupMenu, menu); }
 
 void TControl::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);

@@ -283,6 +283,15 @@ private:
   bool FAligning = false;
 };
 
+// Points a component reference at a component, moving the free
+// notification (which clears the reference when the component goes) with it.
+template <class T> void SetReference(TComponent* self, T*& reference, T* component) {
+  if (component == reference) return;
+  if (reference) reference->RemoveFreeNotification(self);
+  reference = component;
+  if (reference) reference->FreeNotification(self);
+}
+
 // The control that holds the mouse: an explicit capture, or the control
 // under a pressed button; nullptr when none.
 TControl* GetCaptureControl();

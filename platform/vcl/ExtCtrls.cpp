@@ -345,7 +345,7 @@ void TPaintBox::PaintWith(QPainter* painter) {
 // ---------------------------------------------------------------------------
 
 struct TTimer::TQtTimer {
-  QTimer Timer;
+  std::unique_ptr<QTimer> Timer = std::make_unique<QTimer>();
 };
 
 BEGIN_CLASS(TTimer) {
@@ -355,7 +355,7 @@ BEGIN_CLASS(TTimer) {
 }
 TTimer::TTimer(TComponent* owner) : TComponent(owner) { UpdateTimer(); }
 TTimer::~TTimer() {
-  if (ProcessEnding()) (void)FQt.release();
+  if (ProcessEnding() && FQt) (void)FQt->Timer.release();
 }
 void TTimer::SetEnabled(bool enabled) {
   FEnabled = enabled;
@@ -373,10 +373,10 @@ void TTimer::UpdateTimer() {
   if (!QtApplicationExists()) return;
   if (!FQt) {
     FQt = std::make_unique<TQtTimer>();
-    QObject::connect(&FQt->Timer, &QTimer::timeout, &FQt->Timer, [this] { OnTimer(this); });
+    QObject::connect(FQt->Timer.get(), &QTimer::timeout, FQt->Timer.get(), [this] { OnTimer(this); });
   }
-  if (FEnabled && FInterval > 0 && !HasState(csLoading)) FQt->Timer.start(FInterval);
-  else FQt->Timer.stop();
+  if (FEnabled && FInterval > 0 && !HasState(csLoading)) FQt->Timer->start(FInterval);
+  else FQt->Timer->stop();
 }
 
 // ---------------------------------------------------------------------------

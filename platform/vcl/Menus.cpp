@@ -160,7 +160,7 @@ TMenuItem::~TMenuItem() {
   while (!FItems.empty()) delete FItems.back();
   if (FParent) FParent->Remove(this);
   // At process end the widgets are left to the system, as the controls' are.
-  if (ProcessEnding()) (void)FQt.release();
+  if (ProcessEnding()) (void)FQt->SubMenu.release();
   else if (FQt->Action && !FQt->SubMenu) delete FQt->Action.data();
 }
 
@@ -339,14 +339,10 @@ BEGIN_CLASS(TPopupMenu) { b.Property("OnPopup", &TPopupMenu::OnPopup, &TPopupMen
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner), FWindow(std::make_unique<TWindow>()) {}
 
 TPopupMenu::~TPopupMenu() {
-  if (ProcessEnding()) (void)FWindow.release();
+  if (ProcessEnding()) (void)FWindow->Menu.release();
 }
 
-void TPopupMenu::SetPopupComponent(TComponent* component) {
-  if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
-  FPopupComponent = component;
-  if (FPopupComponent) FPopupComponent->FreeNotification(this);
-}
+void TPopupMenu::SetPopupComponent(TComponent* component) { SetReference<TComponent>(this, FPopupComponent, component); }
 
 void TPopupMenu::Notification(TComponent* component, TOperation operation) {
   TMenu::Notification(component, operation);

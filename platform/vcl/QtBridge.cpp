@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <map>
 #include <memory>
@@ -218,6 +219,19 @@ int FromCrLf(const QTextDocument* d, int32_t pos) {
     if (pos <= end || !b.next().isValid()) return b.position() + std::clamp(pos - start, 0, b.length() - 1);
   }
   return 0;
+}
+
+TCrLfSelection SelectionOf(const QTextCursor& c) {
+  const QTextDocument* d = c.document();
+  int32_t start = ToCrLf(d, c.selectionStart());
+  return {start, ToCrLf(d, c.selectionEnd()) - start};
+}
+
+QTextCursor WithSelection(QTextCursor c, int32_t start, int32_t length) {
+  const QTextDocument* d = c.document();
+  c.setPosition(FromCrLf(d, start));
+  c.setPosition(FromCrLf(d, start + length), QTextCursor::KeepAnchor);
+  return c;
 }
 
 TTextSize MeasureFontText(const TFont& font, const QString& text) {

@@ -50,6 +50,13 @@ class QTextDocument;
 // texts it hands out) counts CR LF as two.
 int32_t ToCrLf(const QTextDocument* document, int qtPosition);
 int FromCrLf(const QTextDocument* document, int32_t position);
+class QTextCursor;
+// A text cursor's selection in CR LF positions; the cursor selecting so.
+struct TCrLfSelection {
+  int32_t Start = 0, Length = 0;
+};
+TCrLfSelection SelectionOf(const QTextCursor& cursor);
+QTextCursor WithSelection(QTextCursor cursor, int32_t start, int32_t length);
 
 struct TTextSize {
   int Width = 0;

@@ -173,37 +173,21 @@ void TRichEdit::SetDocument(const TRichDocument& document) {
 }
 
 int32_t TRichEdit::SelStart() const {
-  if (QTextEdit* e = EditOf(this)) return ToCrLf(e->document(), e->textCursor().selectionStart());
+  if (auto* w = EditOf(this)) return SelectionOf(w->textCursor()).Start;
   return FSelStart;
 }
-
 int32_t TRichEdit::SelLength() const {
-  if (QTextEdit* e = EditOf(this)) {
-    QTextCursor c = e->textCursor();
-    return ToCrLf(e->document(), c.selectionEnd()) - ToCrLf(e->document(), c.selectionStart());
-  }
+  if (auto* w = EditOf(this)) return SelectionOf(w->textCursor()).Length;
   return FSelLength;
 }
-
 void TRichEdit::SetSelStart(int32_t start) {
   FSelStart = std::max(0, start);
   FSelLength = 0;
-  if (QTextEdit* e = EditOf(this)) {
-    QTextCursor c = e->textCursor();
-    c.setPosition(FromCrLf(e->document(), FSelStart));
-    e->setTextCursor(c);
-  }
+  if (auto* w = EditOf(this)) w->setTextCursor(WithSelection(w->textCursor(), FSelStart, 0));
 }
-
 void TRichEdit::SetSelLength(int32_t length) {
   FSelLength = std::max(0, length);
-  if (QTextEdit* e = EditOf(this)) {
-    QTextCursor c = e->textCursor();
-    int32_t start = ToCrLf(e->document(), c.selectionStart());
-    c.setPosition(FromCrLf(e->document(), start));
-    c.setPosition(FromCrLf(e->document(), start + FSelLength), QTextCursor::KeepAnchor);
-    e->setTextCursor(c);
-  }
+  if (auto* w = EditOf(this)) w->setTextCursor(WithSelection(w->textCursor(), SelectionOf(w->textCursor()).Start, FSelLength));
 }
 
 AnsiString TRichEdit::SelText() const {

@@ -340,12 +340,7 @@ void TLabel::SetShowAccelChar(bool show) {
   FShowAccelChar = show;
   Changed("ShowAccelChar");
 }
-void TLabel::SetFocusControl(TWinControl* control) {
-  if (control == FFocusControl) return;
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
-  FFocusControl = control;
-  if (FFocusControl) FFocusControl->FreeNotification(this);
-}
+void TLabel::SetFocusControl(TWinControl* control) { SetReference(this, FFocusControl, control); }
 void TLabel::Notification(TComponent* component, TOperation operation) {
   TControl::Notification(component, operation);
   if (operation == opRemove && component == FFocusControl) FFocusControl = nullptr;
@@ -465,34 +460,21 @@ void TMemo::SetWantTabs(bool want) {
   Changed("WantTabs");
 }
 int32_t TMemo::SelStart() const {
-  if (auto* w = WidgetOf<QPlainTextEdit>(this)) return ToCrLf(w->document(), w->textCursor().selectionStart());
+  if (auto* w = WidgetOf<QPlainTextEdit>(this)) return SelectionOf(w->textCursor()).Start;
   return FSelStart;
 }
 int32_t TMemo::SelLength() const {
-  if (auto* w = WidgetOf<QPlainTextEdit>(this)) {
-    QTextCursor c = w->textCursor();
-    return ToCrLf(w->document(), c.selectionEnd()) - ToCrLf(w->document(), c.selectionStart());
-  }
+  if (auto* w = WidgetOf<QPlainTextEdit>(this)) return SelectionOf(w->textCursor()).Length;
   return FSelLength;
 }
 void TMemo::SetSelStart(int32_t start) {
   FSelStart = std::max(0, start);
   FSelLength = 0;
-  if (auto* w = WidgetOf<QPlainTextEdit>(this)) {
-    QTextCursor c = w->textCursor();
-    c.setPosition(FromCrLf(w->document(), FSelStart));
-    w->setTextCursor(c);
-  }
+  if (auto* w = WidgetOf<QPlainTextEdit>(this)) w->setTextCursor(WithSelection(w->textCursor(), FSelStart, 0));
 }
 void TMemo::SetSelLength(int32_t length) {
   FSelLength = std::max(0, length);
-  if (auto* w = WidgetOf<QPlainTextEdit>(this)) {
-    QTextCursor c = w->textCursor();
-    int32_t start = ToCrLf(w->document(), c.selectionStart());
-    c.setPosition(FromCrLf(w->document(), start));
-    c.setPosition(FromCrLf(w->document(), start + FSelLength), QTextCursor::KeepAnchor);
-    w->setTextCursor(c);
-  }
+  if (auto* w = WidgetOf<QPlainTextEdit>(this)) w->setTextCursor(WithSelection(w->textCursor(), SelectionOf(w->textCursor()).Start, FSelLength));
 }
 
 // ---------------------------------------------------------------------------
