@@ -2,7 +2,10 @@
 // looking at them. "vcl-demo --grab file.png" saves a picture of the window
 // (offscreen when there is no display) and exits; "--more" after the file
 // shows the second page: the data-aware grid over a query of a table the
-// demo makes, the glyph buttons in their states and a scrolled scroll box.
+// demo makes, the glyph buttons in their states and a scrolled scroll box;
+// "--input" the third: a paint box that follows the mouse, an inspector-like
+// grid with an editor, a pick list and an ellipsis button over its cells,
+// labels with accelerators and a timer.
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -13,6 +16,7 @@
 #include <QWidget>
 #include <cstring>
 
+#include "Canvas.h"
 #include "ComCtrls.h"
 #include "DBGrids.h"
 #include "DBTables.h"
@@ -97,6 +101,124 @@ TQuery* SalesQuery(TComponent* owner, const AnsiString& dir) {
   q->SetUniDirectional(true);
   q->SQL()->SetText("select ID, REGION, AMOUNT, SOLD from sales order by ID");
   return q;
+}
+
+// The third page: what a design surface and an object inspector are made of.
+TTabSheet* BuildInputPage(TForm* form, TPageControl* pages) {
+  auto* page = NewControl<TTabSheet>(form, pages, "Input");
+  page->SetCaption("Input");
+
+  // A paint box that draws a ruler grid and a cross where the mouse is.
+  auto* box = NewControl<TPaintBox>(form, page, "Surface");
+  box->SetBounds(12, 12, 360, 240);
+  auto* where = NewControl<TLabel>(form, page, "Where");
+  where->SetBounds(12, 258, 360, 18);
+  where->SetCaption("Move the mouse over the surface; drag with a button down");
+  auto cross = std::make_shared<TPoint>(TPoint{180, 120});
+  box->OnPaint = [box, cross](TObject*) {
+    TCanvas* c = box->Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect{0, 0, box->Width(), box->Height()});
+    c->Pen()->SetColor(clSilver);
+    for (int x = 0; x < box->Width(); x += 20) {
+      c->MoveTo(x, 0);
+      c->LineTo(x, box->Height());
+    }
+    for (int y = 0; y < box->Height(); y += 20) {
+      c->MoveTo(0, y);
+      c->LineTo(box->Width(), y);
+    }
+    c->Pen()->SetColor(clRed);
+    c->MoveTo(cross->X, 0);
+    c->LineTo(cross->X, box->Height());
+    c->MoveTo(0, cross->Y);
+    c->LineTo(box->Width(), cross->Y);
+    c->Brush()->SetColor(clYellow);
+    c->Pen()->SetColor(clNavy);
+    c->Rectangle(60, 40, 160, 90);
+    c->TextOut(66, 56, "qrLabel1");
+  };
+  box->OnMouseMove = [box, cross, where](TObject*, TShiftState shift, int32_t x, int32_t y) {
+    *cross = TPoint{x, y};
+    where->SetCaption("x " + IntToStr(x) + ", y " + IntToStr(y) + (shift.Contains(ssShift) ? "  Shift" : "") +
+                      (shift.Contains(ssCtrl) ? "  Ctrl" : "") + (shift.Contains(ssLeft) ? "  left button" : ""));
+    box->Invalidate();
+  };
+
+  // An inspector: names and values, an editor over the current value cell.
+  auto* grid = NewControl<TStringGrid>(form, page, "Inspector");
+  grid->SetBounds(390, 12, 380, 190);
+  grid->SetColCount(2);
+  grid->SetFixedCols(0);
+  grid->SetFixedRows(0);
+  grid->SetDefaultRowHeight(18);
+  grid->SetDefaultColWidth(180);
+  grid->SetOptions(grid->Options() << goColSizing);
+  const char* rows[][2] = {{"Alignment", "taLeftJustify"}, {"AutoSize", "False"}, {"Caption", "Total"},
+                           {"Font", "(TFont)"},           {"Height", "17"},      {"Left", "120"},
+                           {"Name", "qrLabel1"},          {"Top", "4"},          {"Transparent", "True"},
+                           {"Width", "60"}};
+  grid->SetRowCount(10);
+  for (int r = 0; r < 10; ++r) {
+    grid->SetCells(0, r, rows[r][0]);
+    grid->SetCells(1, r, rows[r][1]);
+  }
+  grid->OnSelectCell = [](TObject*, int32_t col, int32_t, bool& can) { can = col == 1; };
+  grid->OnDrawCell = [grid](TObject*, int32_t col, int32_t, TRect rect, TGridDrawState) {
+    if (col != 0) return;  // names in navy on the grid's own drawing
+    TCanvas* c = grid->Canvas();
+    c->Pen()->SetColor(clNavy);
+    c->MoveTo(rect.Right - 1, rect.Top);
+    c->LineTo(rect.Right - 1, rect.Bottom);
+  };
+  grid->SetCol(1);
+  grid->SetRow(2);
+  auto place = [grid](TControl* editor, int row, bool ellipsis) {
+    TRect cell = grid->CellRect(1, row);
+    if (ellipsis) editor->SetBounds(cell.Right - 18, cell.Top, 18, cell.Height());
+    else editor->SetBounds(cell.Left, cell.Top, cell.Width() - 1, cell.Height());
+  };
+  auto* edit = NewControl<TEdit>(form, grid, "EditStr");
+  edit->SetTabStop(false);
+  edit->SetText("Total");
+  place(edit, 2, false);
+  auto* pick = NewControl<TComboBox>(form, grid, "ComboEnum");
+  pick->SetTabStop(false);
+  pick->SetStyle(csDropDownList);
+  pick->Items()->SetCommaText("False,True");
+  pick->SetItemIndex(1);
+  place(pick, 8, false);
+  auto* more = NewControl<TSpeedButton>(form, grid, "Ellipsis");
+  more->SetCaption("...");
+  more->SetFlat(false);
+  place(more, 3, true);
+
+  // Labels with accelerators on a group box, each focusing its edit.
+  auto* group = NewControl<TGroupBox>(form, page, "Margins");
+  group->SetCaption("Page margins");
+  group->SetBounds(390, 210, 380, 110);
+  const char* captions[] = {"&Top margin", "&Left margin", "Tom && Jerry"};
+  for (int i = 0; i < 3; ++i) {
+    auto* label = NewControl<TLabel>(form, group, "MarginLabel" + IntToStr(i));
+    label->SetCaption(captions[i]);
+    label->SetBounds(12, 24 + i * 26, 110, 20);
+    auto* value = NewControl<TEdit>(form, group, "MarginEdit" + IntToStr(i));
+    value->SetBounds(130, 22 + i * 26, 90, 22);
+    label->SetFocusControl(value);
+  }
+  auto* date = NewControl<TDateTimePicker>(form, group, "Printed");
+  date->SetDateTime(EncodeDate(2026, 12, 12));
+  date->SetBounds(236, 22, 130, 22);
+
+  // A timer counting while the window is open.
+  auto* ticks = NewControl<TLabel>(form, page, "Ticks");
+  ticks->SetBounds(12, 290, 360, 18);
+  auto* timer = new TTimer(form);
+  timer->SetInterval(500);
+  auto count = std::make_shared<int>(0);
+  timer->OnTimer = [ticks, count](TObject*) { ticks->SetCaption("Timer ticks: " + IntToStr(++*count)); };
+  ticks->SetCaption("Timer ticks: 0");
+  return page;
 }
 
 // The main menu: File and Run with their short cuts.
@@ -358,17 +480,14 @@ int main(int argc, char** argv) {
   AddGlyphStates(form, more, four.get(), one.get());
   form->Icon()->SetData(four->Data());
 
+  TTabSheet* input = BuildInputPage(form, pages);
   if (argc == 4 && std::strcmp(argv[3], "--more") == 0) pages->SetActivePage(more);
+  if (argc == 4 && std::strcmp(argv[3], "--input") == 0) pages->SetActivePage(input);
 
   auto* popup = new TPopupMenu(form);
   AddItem(form, popup->Items(), "Copy");
   AddItem(form, popup->Items(), "Paste");
-  memo->OnMouseUp = [popup, memo](TObject*, TMouseButton b, TShiftState, int32_t x, int32_t y) {
-    if (b == mbRight) {
-      TPoint p = memo->ClientToScreen(TPoint{x, y});
-      popup->Popup(p.X, p.Y);
-    }
-  };
+  memo->SetPopupMenu(popup);
 
   if (argc >= 3 && std::strcmp(argv[1], "--grab") == 0) {
     form->Show();

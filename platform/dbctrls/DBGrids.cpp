@@ -5,11 +5,14 @@
 
 #include <QAbstractTableModel>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
 
+#include "Menus.h"
 #include "QtBridge.h"
 #include "QtPeer.h"
 
@@ -169,6 +172,14 @@ protected:
     if (Is(name, "Columns") || Is(name, "Current")) ShowCurrent();
   }
   bool WidgetEvent(QObject* watched, QEvent* event) override {
+    // The view would stop at the last row read so far.
+    if (event->type() == QEvent::KeyPress && watched == Widget()) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      if (k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier)) {
+        FGrid->UserSelectedLastRow();
+        return true;
+      }
+    }
     if (event->type() == QEvent::Show && watched == Widget()) {
       // Rows up to the current record are read once the grid is seen.
       TSyncScope sync(*this);
@@ -205,9 +216,13 @@ private:
 
 // ---------------------------------------------------------------------------
 
-BEGIN_CLASS(TDBGrid) { b.Property("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource); }
+BEGIN_CLASS(TDBGrid) {
+  b.Property("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource);
+  PublishInput(b, true);
+}
 
 TDBGrid::TDBGrid(TComponent* owner) : TWinControl(owner), FLink(std::make_unique<TGridLink>(this)) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 320, 120);
 }
@@ -237,14 +252,16 @@ void TDBGrid::BuildColumns() {
   FColumnFields.clear();
   TDataSet* ds = OpenDataSet();
   if (!ds) return;
-  int32_t digit = MeasureFontText(*Font(), AnsiString("0")).Width;
+  // Measured in the font the grid shows (the desktop's unless the grid has its own).
+  QFontMetrics metrics(ShownFont(this));
+  int32_t digit = metrics.horizontalAdvance(QLatin1Char('0'));
   for (int i = 0; i < ds->FieldCount(); ++i) {
     const TField* f = ds->Fields()[i];
     if (!f->Visible()) continue;
     TDBGridColumn c;
     c.FieldName = f->FieldName();
     c.Title = f->DisplayLabel();
-    int32_t title = MeasureFontText(*Font(), c.Title).Width;
+    int32_t title = metrics.horizontalAdvance(ToQString(c.Title));
     c.Width = std::max(digit * std::max(1, f->DisplayWidth()), title) + 6;
     c.Alignment = AlignmentOf(f->DataType());
     FColumns.push_back(c);
@@ -333,6 +350,12 @@ void TDBGrid::UserSelectedRow(int64_t row) {
   if (ds && ds->State() == dsBrowse && FRow >= 0 && row != FRow) ds->MoveBy(int(row - FRow));
   else Changed("Current");  // the grid shows the record where it is
   Click();
+}
+
+void TDBGrid::UserSelectedLastRow() {
+  while (CanFetchMore() && FetchMore(FetchBlock * 16) > 0) {
+  }
+  if (RowCount() > 0) UserSelectedRow(RowCount() - 1);
 }
 
 void RegisterDBCtrlsClasses() {

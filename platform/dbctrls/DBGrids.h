@@ -54,6 +54,8 @@ public:
   int64_t Row() const { return FRow; }
   // The user picked a row: the dataset moves towards it, then OnClick.
   void UserSelectedRow(int64_t row);
+  // Ctrl+End: every row is read and the last one picked, whatever was read before.
+  void UserSelectedLastRow();
 
 protected:
   std::unique_ptr<TControlPeer> CreatePeer() override;

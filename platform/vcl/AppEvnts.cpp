@@ -2,8 +2,11 @@
 // widget's keys and mouse reach TApplicationEvents once, before the widget.
 #include "AppEvnts.h"
 
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -60,38 +63,31 @@ TApplicationEvents::~TApplicationEvents() {
   f.erase(std::remove(f.begin(), f.end(), this), f.end());
 }
 
-// Called once per event at the application's dispatch, before any widget.
-bool FilterApplicationMessage(QObject* receiver, QEvent* event) {
-  if (Filters().empty() || !receiver->isWidgetType()) return false;
-  TMsg msg;
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-      auto* k = static_cast<QKeyEvent*>(event);
-      msg.Message = event->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
-      msg.WParam = VirtualKeyOf(k->key());
-      QPoint p = QCursor::pos();
-      msg.Pt = {p.x(), p.y()};
-      break;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove: {
-      auto* m = static_cast<QMouseEvent*>(event);
-      if (event->type() == QEvent::MouseMove) msg.Message = WM_MOUSEMOVE;
-      else if (m->button() == Qt::LeftButton)
-        msg.Message = event->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-      else if (m->button() == Qt::RightButton && event->type() == QEvent::MouseButtonPress) msg.Message = WM_RBUTTONDOWN;
-      else return false;
-      // The screen point of the position in the receiving widget.
-      QPoint p = static_cast<QWidget*>(receiver)->mapToGlobal(m->position().toPoint());
-      msg.Pt = {p.x(), p.y()};
-      break;
-    }
-    default:
-      return false;
+namespace {
+
+intptr_t MouseKeys(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+  intptr_t k = 0;
+  if (b & Qt::LeftButton) k |= MK_LBUTTON;
+  if (b & Qt::RightButton) k |= MK_RBUTTON;
+  if (b & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (m & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (m & Qt::ControlModifier) k |= MK_CONTROL;
+  return k;
+}
+
+// The message of a button press, release or double click; 0 for other buttons.
+uint32_t ButtonMessage(QEvent::Type type, Qt::MouseButton button) {
+  const int column = type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseButtonRelease ? 1 : 2;
+  switch (button) {
+    case Qt::LeftButton: return WM_LBUTTONDOWN + uint32_t(column);
+    case Qt::RightButton: return WM_RBUTTONDOWN + uint32_t(column);
+    case Qt::MiddleButton: return WM_MBUTTONDOWN + uint32_t(column);
+    default: return 0;
   }
-  msg.Control = TQtPeer::ControlOf(receiver);
+}
+
+// Runs the message past every filter; true when one handled it.
+bool PassFilters(TMsg& msg) {
   bool handled = false;
   // A handler may free filters: walk a copy and skip the ones gone.
   std::vector<TApplicationEvents*> filters = Filters();
@@ -101,4 +97,65 @@ bool FilterApplicationMessage(QObject* receiver, QEvent* event) {
     if (handled) break;
   }
   return handled;
+}
+
+}  // namespace
+
+// Called once per event at the application's dispatch, before any widget.
+bool FilterApplicationMessage(QObject* receiver, QEvent* event) {
+  if (Filters().empty() || !receiver->isWidgetType()) return false;
+  TMsg msg;
+  msg.Control = TQtPeer::ControlOf(receiver);
+  auto* widget = static_cast<QWidget*>(receiver);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* k = static_cast<QKeyEvent*>(event);
+      msg.Shift = ShiftStateOf(k->modifiers(), QGuiApplication::mouseButtons());
+      QPoint p = QCursor::pos();
+      msg.Pt = {p.x(), p.y()};
+      msg.Message = event->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+      msg.WParam = VirtualKeyOf(k->key());
+      if (PassFilters(msg)) return true;
+      if (event->type() == QEvent::KeyRelease) return false;
+      const char ch = KeyChar(k);
+      if (!ch) return false;
+      msg.Message = WM_CHAR;
+      msg.WParam = intptr_t(uint8_t(ch));
+      return PassFilters(msg);
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(event);
+      msg.Message = event->type() == QEvent::MouseMove ? WM_MOUSEMOVE : ButtonMessage(event->type(), m->button());
+      if (!msg.Message) return false;
+      msg.WParam = MouseKeys(m->modifiers(), m->buttons());
+      msg.Shift = ShiftStateOf(m->modifiers(), m->buttons());
+      if (event->type() == QEvent::MouseButtonDblClick) msg.Shift << ssDouble;
+      // The screen point of the position in the receiving widget.
+      QPoint p = widget->mapToGlobal(m->position().toPoint());
+      msg.Pt = {p.x(), p.y()};
+      return PassFilters(msg);
+    }
+    case QEvent::Wheel: {
+      auto* w = static_cast<QWheelEvent*>(event);
+      msg.Message = WM_MOUSEWHEEL;
+      msg.WParam = MouseKeys(w->modifiers(), w->buttons()) | (intptr_t(int16_t(w->angleDelta().y())) << 16);
+      msg.Shift = ShiftStateOf(w->modifiers(), w->buttons());
+      QPoint p = w->globalPosition().toPoint();
+      msg.Pt = {p.x(), p.y()};
+      return PassFilters(msg);
+    }
+    case QEvent::ContextMenu: {
+      auto* c = static_cast<QContextMenuEvent*>(event);
+      msg.Message = WM_CONTEXTMENU;
+      msg.Shift = ShiftStateOf(c->modifiers(), QGuiApplication::mouseButtons());
+      msg.Pt = {c->globalPos().x(), c->globalPos().y()};
+      return PassFilters(msg);
+    }
+    default:
+      return false;
+  }
 }

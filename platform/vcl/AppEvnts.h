@@ -1,18 +1,26 @@
-// The application-wide input filter: every key and mouse message of any
-// window passes OnMessage first, with Windows virtual key codes and screen points.
+// The application-wide input filter: every key, character and mouse message
+// of any window passes OnMessage first, with Windows virtual key codes,
+// screen points and the modifier keys held.
 #pragma once
 
 #include "Controls.h"
 
 // A message as the filter sees it: the control it is for, the number
-// (WM_KEYDOWN, WM_LBUTTONDOWN ...), the virtual key in WParam for keys, the
-// screen point of the mouse (or of the cursor for keys).
+// (WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN ...), the screen point of the mouse
+// (of the cursor for keys) and the Shift, Ctrl and Alt keys and mouse
+// buttons held. WParam: the virtual key (WM_KEYDOWN, WM_KEYUP), the
+// character in the code page (WM_CHAR), the MK_ flags of the buttons and
+// keys held (mouse messages) with the wheel's turn in the high word
+// (WM_MOUSEWHEEL, WHEEL_DELTA a notch, positive away from the user).
+// A pressed key gives WM_KEYDOWN, then WM_CHAR when it types a character;
+// a double click's second press gives WM_LBUTTONDBLCLK (or R, M).
 struct TMsg {
   TControl* Control = nullptr;
   uint32_t Message = 0;
   intptr_t WParam = 0;
   intptr_t LParam = 0;
   TPoint Pt;
+  TShiftState Shift;
 };
 
 // Virtual key codes.

@@ -10,13 +10,24 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <cmath>
+
+#include "Canvas.h"
+#include "Menus.h"
 
 #include "QtBridge.h"
 #include "QtPeer.h"
 
 DEFINE_ENUM_TYPE(TDateTimeKind, "dtkDate,dtkTime")
+DEFINE_ENUM_TYPE(TGridOption,
+                 "goFixedVertLine,goFixedHorzLine,goVertLine,goHorzLine,goRangeSelect,goDrawFocusSelected,goRowSizing,"
+                 "goColSizing,goRowMoving,goColMoving,goEditing,goTabs,goRowSelect,goAlwaysShowEditor,goThumbTracking")
+DEFINE_SET_TYPE(TGridOptions, TGridOption)
 
 namespace {
 
@@ -136,12 +147,16 @@ public:
     });
   }
   QDateTimeEdit* Edit() const { return static_cast<QDateTimeEdit*>(Widget()); }
+  bool NativeContextMenu() const override { return true; }
 
 protected:
   QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
-    if (Is(name, "Kind")) Edit()->setDisplayFormat(FPicker->Kind() == dtkDate ? "dd.MM.yyyy" : "HH:mm:ss");
+    // The settings' short date (or long time) format, as every date on show has.
+    if (Is(name, "Kind"))
+      Edit()->setDisplayFormat(QtDateTimeFormat(FPicker->Kind() == dtkDate ? FormatSettings().ShortDateFormat
+                                                                           : FormatSettings().LongTimeFormat));
     if (Is(name, "DateTime")) Edit()->setDateTime(ToQDateTime(FPicker->DateTime()));
   }
 
@@ -157,6 +172,7 @@ public:
     });
   }
   QSpinBox* Box() const { return static_cast<QSpinBox*>(Widget()); }
+  bool NativeContextMenu() const override { return true; }
 
 protected:
   QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
@@ -175,34 +191,74 @@ private:
   TSpinEdit* FSpin;
 };
 
+// Draws each cell the grid's way, then lets the grid's OnDrawCell paint over it.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+  TGridDelegate(TStringGrid* grid, QObject* parent) : QStyledItemDelegate(parent), FGrid(grid) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (FGrid->DefaultDrawing()) QStyledItemDelegate::paint(painter, option, index);
+    if (!FGrid->OnDrawCell) return;
+    TGridDrawState state;
+    if (option.state & QStyle::State_Selected) state << gdSelected;
+    if (option.state & QStyle::State_HasFocus) state << gdFocused;
+    if (index.row() < FGrid->FixedRows() || index.column() < FGrid->FixedCols()) state << gdFixed;
+    const QRect& r = option.rect;
+    painter->save();
+    painter->setClipRect(r);
+    FGrid->PaintCell(painter, index.column(), index.row(), TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, state);
+    painter->restore();
+  }
+
+private:
+  TStringGrid* FGrid;
+};
+
 class TStringGridPeer : public TQtPeer {
 public:
   explicit TStringGridPeer(TStringGrid* grid) : TQtPeer(grid, new QTableWidget), FGrid(grid) {
     FClickOnRelease = false;
-    Table()->horizontalHeader()->hide();
-    Table()->verticalHeader()->hide();
-    Watch(Table()->viewport());
-    QObject::connect(Table(), &QTableWidget::cellChanged, Context(), [this](int row, int col) {
+    QTableWidget* t = Table();
+    t->horizontalHeader()->hide();
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setMinimumSectionSize(1);
+    t->horizontalHeader()->setMinimumSectionSize(1);
+    t->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    t->setItemDelegate(new TGridDelegate(grid, t));
+    Watch(t->viewport());
+    t->viewport()->setMouseTracking(true);
+    QObject::connect(t, &QTableWidget::cellChanged, Context(), [this](int row, int col) {
       if (!Syncing()) FGrid->UserEdited(col, row, FromQString(Table()->item(row, col)->text()));
     });
-    QObject::connect(Table(), &QTableWidget::currentCellChanged, Context(), [this](int row, int col) {
+    QObject::connect(t, &QTableWidget::currentCellChanged, Context(), [this](int row, int col) {
       if (!Syncing() && row >= 0 && col >= 0) FGrid->UserSelected(col, row);
     });
+    for (QScrollBar* bar : {t->verticalScrollBar(), t->horizontalScrollBar()})
+      QObject::connect(bar, &QScrollBar::valueChanged, Context(), [this] { FGrid->OnTopLeftChanged(FGrid); });
   }
   QTableWidget* Table() const { return static_cast<QTableWidget*>(Widget()); }
+  // Controls placed on the grid lie on the cells' surface, in cell coordinates.
+  QWidget* ClientWidget() const override { return Table()->viewport(); }
+  bool WantsTab() const override { return FGrid->Options().Contains(goTabs); }
 
 protected:
   QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
     QTableWidget* t = Table();
-    if (Is(name, "Size")) {
+    if (Is(name, "Options")) {
+      TGridOptions o = FGrid->Options();
+      t->setShowGrid(o.Contains(goVertLine) || o.Contains(goHorzLine));
+      t->setSelectionBehavior(o.Contains(goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+      t->setTabKeyNavigation(o.Contains(goTabs));
+    }
+    if (Is(name, "Size") || Is(name, "Options")) {
+      // Widths and heights are the cells'; a grid line lies between them.
       t->setColumnCount(FGrid->ColCount());
       t->setRowCount(FGrid->RowCount());
-      t->verticalHeader()->setDefaultSectionSize(FGrid->DefaultRowHeight());
-      for (int c = 0; c < FGrid->ColCount(); ++c) t->setColumnWidth(c, FGrid->ColWidths(c));
+      t->verticalHeader()->setDefaultSectionSize(FGrid->DefaultRowHeight() + Line());
+      for (int c = 0; c < FGrid->ColCount(); ++c) t->setColumnWidth(c, FGrid->ColWidths(c) + Line());
     }
-    if (Is(name, "Size") || Is(name, "Cells") || Is(name, "Editing")) {
+    if (Is(name, "Size") || Is(name, "Cells") || Is(name, "Options")) {
       QColor fixed = ToQColor(clBtnFace);
       for (int r = 0; r < FGrid->RowCount(); ++r)
         for (int c = 0; c < FGrid->ColCount(); ++c) {
@@ -217,11 +273,50 @@ protected:
           if (isFixed) item->setBackground(fixed);
         }
     }
+    if (Is(name, "DefaultDrawing")) t->viewport()->update();
     if (Is(name, "Size") || Is(name, "Current")) t->setCurrentCell(FGrid->Row(), FGrid->Col());
   }
 
+  // goColSizing: a column's right border in the cells can be dragged.
+  bool WidgetEvent(QObject* watched, QEvent* event) override {
+    if (watched == Table()->viewport() && FGrid->Options().Contains(goColSizing) && !Syncing()) {
+      const QEvent::Type type = event->type();
+      if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        const int x = m->position().toPoint().x();
+        if (FSizing >= 0) {
+          if (type == QEvent::MouseMove) FGrid->SetColWidths(FSizing, std::max(4, FSizingWidth + x - FSizingFrom));
+          if (type == QEvent::MouseButtonRelease) FSizing = -1;
+          return true;
+        }
+        int border = ColumnBorderAt(x);
+        if (type == QEvent::MouseMove && m->buttons() == Qt::NoButton) {
+          if (border >= 0) Table()->viewport()->setCursor(Qt::SplitHCursor);
+          else Table()->viewport()->unsetCursor();
+        }
+        if (type == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && border >= 0) {
+          FSizing = border;
+          FSizingFrom = x;
+          FSizingWidth = FGrid->ColWidths(border);
+          return true;
+        }
+      }
+    }
+    return TQtPeer::WidgetEvent(watched, event);
+  }
+
 private:
+  int Line() const { return Table()->showGrid() ? 1 : 0; }
+  // The column whose right border lies within 2 pixels of x; -1 for none.
+  int ColumnBorderAt(int x) const {
+    for (int c = 0; c < FGrid->ColCount(); ++c) {
+      int right = Table()->columnViewportPosition(c) + Table()->columnWidth(c);
+      if (std::abs(x - right) <= 2) return c;
+    }
+    return -1;
+  }
   TStringGrid* FGrid;
+  int FSizing = -1, FSizingFrom = 0, FSizingWidth = 0;  // the column being sized, where and how wide it began
 };
 
 class TScrollBoxPeer : public TQtPeer {
@@ -332,8 +427,12 @@ int TTabSheet::PageIndex() const {
 BEGIN_CLASS(TPageControl) {
   b.Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
   b.Property("OnChange", &TPageControl::OnChange, &TPageControl::OnChange);
+  PublishInput(b, true);
 }
-TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 289, 193); }
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
+  FTabStop = true;
+  SetBounds(0, 0, 289, 193);
+}
 std::unique_ptr<TControlPeer> TPageControl::CreatePeer() { return std::make_unique<TPageControlPeer>(this); }
 int TPageControl::PageCount() const {
   int n = 0;
@@ -370,8 +469,10 @@ BEGIN_CLASS(TDateTimePicker) {
   b.Property("DateTime", &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime);
   b.Property("Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind).Default(dtkDate);
   b.Property("OnChange", &TDateTimePicker::OnChange, &TDateTimePicker::OnChange);
+  PublishInput(b, true);
 }
 TDateTimePicker::TDateTimePicker(TComponent* owner) : TWinControl(owner) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 186, 21);
   QDateTime now = QDateTime::currentDateTime();
@@ -405,8 +506,10 @@ BEGIN_CLASS(TSpinEdit) {
   b.Property("MinValue", &TSpinEdit::MinValue, &TSpinEdit::SetMinValue).Default(0);
   b.Property("Value", &TSpinEdit::Value, &TSpinEdit::SetValue).Default(0);
   b.Property("OnChange", &TSpinEdit::OnChange, &TSpinEdit::OnChange);
+  PublishInput(b, true);
 }
 TSpinEdit::TSpinEdit(TComponent* owner) : TWinControl(owner) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 121, 22);
 }
@@ -440,16 +543,25 @@ void TSpinEdit::UserChanged(int32_t value) {
 BEGIN_CLASS(TStringGrid) {
   b.Property("ColCount", &TStringGrid::ColCount, &TStringGrid::SetColCount).Default(5);
   b.Property("DefaultColWidth", &TStringGrid::DefaultColWidth, &TStringGrid::SetDefaultColWidth).Default(64);
+  b.Property("DefaultDrawing", &TStringGrid::DefaultDrawing, &TStringGrid::SetDefaultDrawing).Default(true);
   b.Property("DefaultRowHeight", &TStringGrid::DefaultRowHeight, &TStringGrid::SetDefaultRowHeight).Default(24);
   b.Property("FixedCols", &TStringGrid::FixedCols, &TStringGrid::SetFixedCols).Default(1);
   b.Property("FixedRows", &TStringGrid::FixedRows, &TStringGrid::SetFixedRows).Default(1);
+  b.Property("Options", &TStringGrid::Options, &TStringGrid::SetOptions)
+      .Default(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect});
   b.Property("RowCount", &TStringGrid::RowCount, &TStringGrid::SetRowCount).Default(5);
+  b.Property("OnDrawCell", &TStringGrid::OnDrawCell, &TStringGrid::OnDrawCell);
+  b.Property("OnSelectCell", &TStringGrid::OnSelectCell, &TStringGrid::OnSelectCell);
+  b.Property("OnTopLeftChanged", &TStringGrid::OnTopLeftChanged, &TStringGrid::OnTopLeftChanged);
+  PublishInput(b, true);
 }
-TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner) {
+TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner), FIdleCanvas(std::make_unique<TCanvas>()) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 320, 120);
   Resize();
 }
+TStringGrid::~TStringGrid() = default;
 std::unique_ptr<TControlPeer> TStringGrid::CreatePeer() { return std::make_unique<TStringGridPeer>(this); }
 void TStringGrid::Resize() {
   FCells.resize(size_t(FRowCount));
@@ -517,9 +629,78 @@ void TStringGrid::SetDefaultRowHeight(int32_t h) {
   FDefaultRowHeight = h;
   Changed("Size");
 }
+void TStringGrid::SetOptions(TGridOptions options) {
+  FOptions = options;
+  Changed("Options");
+}
 void TStringGrid::SetEditing(bool editing) {
-  FEditing = editing;
-  Changed("Editing");
+  TGridOptions o = FOptions;
+  editing ? (void)(o << goEditing) : (void)(o >> goEditing);
+  SetOptions(o);
+}
+void TStringGrid::SetDefaultDrawing(bool value) {
+  FDefaultDrawing = value;
+  Changed("DefaultDrawing");
+}
+TCanvas* TStringGrid::Canvas() const { return FPaintCanvas ? FPaintCanvas : FIdleCanvas.get(); }
+
+TRect TStringGrid::CellRect(int32_t col, int32_t row) const {
+  if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount) return TRect{};
+  if (auto* t = Peer() ? static_cast<QTableWidget*>(Peer()->Widget()) : nullptr) {
+    QRect r = t->visualRect(t->model()->index(row, col));
+    if (!r.intersects(t->viewport()->rect())) return TRect{};
+    return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+  }
+  // Without a widget: the cells side by side from the top-left corner, one line between them.
+  int32_t x = 0;
+  for (int32_t c = 0; c < col; ++c) x += ColWidths(c) + 1;
+  int32_t y = row * (FDefaultRowHeight + 1);
+  return TRect{x, y, x + ColWidths(col), y + FDefaultRowHeight};
+}
+
+void TStringGrid::MouseToCell(int32_t x, int32_t y, int32_t& col, int32_t& row) const {
+  col = row = -1;
+  if (auto* t = Peer() ? static_cast<QTableWidget*>(Peer()->Widget()) : nullptr) {
+    QModelIndex i = t->indexAt(QPoint(x, y));
+    if (i.isValid()) col = i.column(), row = i.row();
+    return;
+  }
+  for (int32_t r = 0; r < FRowCount; ++r)
+    for (int32_t c = 0; c < FColCount; ++c) {
+      TRect cell = CellRect(c, r);
+      if (x >= cell.Left && x < cell.Right && y >= cell.Top && y < cell.Bottom) {
+        col = c;
+        row = r;
+        return;
+      }
+    }
+}
+
+int32_t TStringGrid::TopRow() const {
+  auto* t = Peer() ? static_cast<QTableWidget*>(Peer()->Widget()) : nullptr;
+  return t ? std::max(0, t->rowAt(0)) : 0;
+}
+
+int32_t TStringGrid::LeftCol() const {
+  auto* t = Peer() ? static_cast<QTableWidget*>(Peer()->Widget()) : nullptr;
+  return t ? std::max(0, t->columnAt(0)) : 0;
+}
+
+void TStringGrid::PaintCell(QPainter* painter, int32_t col, int32_t row, const TRect& rect, TGridDrawState state) {
+  TCanvas canvas(painter);
+  TFont font;
+  QFontToFont(ShownFont(this), font);
+  const QPalette& pal = Widget()->palette();
+  bool selected = state.Contains(gdSelected) && !state.Contains(gdFixed);
+  font.SetColor(FromQColor(pal.color(selected ? QPalette::HighlightedText : QPalette::Text)));
+  canvas.SetFont(&font);
+  canvas.Brush()->SetColor(selected                      ? FromQColor(pal.color(QPalette::Highlight))
+                           : state.Contains(gdFixed)     ? clBtnFace
+                                                         : FromQColor(pal.color(QPalette::Base)));
+  FPaintCanvas = &canvas;
+  std::weak_ptr<bool> alive = LifeToken();
+  OnDrawCell(this, col, row, rect, state);
+  if (!alive.expired()) FPaintCanvas = nullptr;
 }
 void TStringGrid::UserEdited(int32_t col, int32_t row, const AnsiString& text) {
   if (row >= FRowCount || col >= FColCount) return;
@@ -540,6 +721,6 @@ void TStringGrid::UserSelected(int32_t col, int32_t row) {
 
 // ---------------------------------------------------------------------------
 
-BEGIN_CLASS(TScrollBox) {}
+BEGIN_CLASS(TScrollBox) { PublishInput(b, false); }
 TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) { SetBounds(0, 0, 185, 41); }
 std::unique_ptr<TControlPeer> TScrollBox::CreatePeer() { return std::make_unique<TScrollBoxPeer>(this); }

@@ -156,11 +156,29 @@ private:
   int32_t FValue = 0, FMinValue = 0, FMaxValue = 0, FIncrement = 1;
 };
 
-// A grid of texts; the first FixedRows rows and FixedCols columns are headings.
+enum TGridOption {
+  goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing,
+  goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking
+};
+using TGridOptions = TSet<TGridOption>;
+DECLARE_ENUM_TYPE(TGridOption);
+DECLARE_SET_TYPE(TGridOptions);
+enum TGridDrawStateFlag { gdSelected, gdFocused, gdFixed };
+using TGridDrawState = TSet<TGridDrawStateFlag>;
+class TCanvas;
+class QPainter;
+
+// A grid of texts; the first FixedRows rows and FixedCols columns are
+// headings. Controls parented on the grid lie over its cells (CellRect
+// gives their place) and move with them when the grid scrolls: that is how
+// an editor, a pick list or an ellipsis button is put over one cell.
+// OnDrawCell paints a cell on Canvas after (or, without DefaultDrawing,
+// instead of) the grid's own drawing.
 class TStringGrid : public TWinControl {
   DECLARE_CLASS(TStringGrid, TWinControl)
 public:
   explicit TStringGrid(TComponent* owner);
+  ~TStringGrid() override;
   int32_t ColCount() const { return FColCount; }
   void SetColCount(int32_t n);
   int32_t RowCount() const { return FRowCount; }
@@ -181,13 +199,31 @@ public:
   void SetDefaultColWidth(int32_t w);
   int32_t DefaultRowHeight() const { return FDefaultRowHeight; }
   void SetDefaultRowHeight(int32_t h);
-  // The user may type into the cells.
-  bool Editing() const { return FEditing; }
+  TGridOptions Options() const { return FOptions; }
+  void SetOptions(TGridOptions options);
+  // The user may type into the cells (goEditing).
+  bool Editing() const { return FOptions.Contains(goEditing); }
   void SetEditing(bool editing);
+  bool DefaultDrawing() const { return FDefaultDrawing; }
+  void SetDefaultDrawing(bool value);
+  // The cell's rectangle in the grid's client coordinates; empty when the cell is not on show.
+  TRect CellRect(int32_t col, int32_t row) const;
+  // The cell at a client point; -1 and -1 outside every cell.
+  void MouseToCell(int32_t x, int32_t y, int32_t& col, int32_t& row) const;
+  // The first row and column on show (the grid scrolls by whole cells).
+  int32_t TopRow() const;
+  int32_t LeftCol() const;
+  // The canvas of the cell being drawn; outside OnDrawCell one that only measures.
+  TCanvas* Canvas() const;
   TEvent<TObject*, int32_t, int32_t, bool&> OnSelectCell;
   TEvent<TObject*, int32_t, int32_t, const AnsiString&> OnSetEditText;
+  TEvent<TObject*, int32_t, int32_t, TRect, TGridDrawState> OnDrawCell;
+  // The grid scrolled: TopRow or LeftCol changed.
+  TEvent<TObject*> OnTopLeftChanged;
   void UserEdited(int32_t col, int32_t row, const AnsiString& text);
   void UserSelected(int32_t col, int32_t row);
+  // Called by the widget for each cell it paints.
+  void PaintCell(QPainter* painter, int32_t col, int32_t row, const TRect& rect, TGridDrawState state);
 
 protected:
   std::unique_ptr<TControlPeer> CreatePeer() override;
@@ -196,7 +232,10 @@ private:
   void Resize();
   int32_t FColCount = 5, FRowCount = 5, FFixedCols = 1, FFixedRows = 1;
   int32_t FDefaultColWidth = 64, FDefaultRowHeight = 24, FCol = 1, FRow = 1;
-  bool FEditing = false;
+  TGridOptions FOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
+  bool FDefaultDrawing = true;
+  std::unique_ptr<TCanvas> FIdleCanvas;
+  TCanvas* FPaintCanvas = nullptr;
   std::vector<std::vector<AnsiString>> FCells;  // [row][col]
   std::vector<int32_t> FColWidths;
 };

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "Forms.h"
+#include "Menus.h"
 #include "QtBridge.h"
 #include "QtPeer.h"
 
@@ -39,6 +41,8 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_uniqu
 TControl::~TControl() {
   FAlive.reset();
   if (FParent) FParent->RemoveControl(this);
+  // At process end Qt's own statics may be gone: the widget is left to the system.
+  if (ProcessEnding()) (void)FPeer.release();
 }
 
 std::unique_ptr<TControlPeer> TControl::CreatePeer() { return std::make_unique<TQtPeer>(this, new QWidget); }
@@ -99,9 +103,37 @@ void TControl::SetHint(const AnsiString& hint) {
 }
 
 void TControl::SetColor(TColor color) {
-  if (color == FColor) return;
+  if (color == FColor && !FParentColor) return;
   FColor = color;
+  FParentColor = false;
   Changed("Color");
+}
+
+void TControl::FontChanged() {
+  FParentFont = false;
+  Changed("Font");
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) { SetReference(this, FPopupMenu, menu); }
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == FPopupMenu) FPopupMenu = nullptr;
+}
+
+void TControl::Invalidate() {
+  if (FPeer) FPeer->Invalidate();
+}
+
+void TControl::Repaint() {
+  if (FPeer) FPeer->Repaint();
+}
+
+bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
+
+void TControl::SetMouseCapture(bool capture) {
+  if (capture) SetCaptureControl(this);
+  else if (MouseCapture()) SetCaptureControl(nullptr);
 }
 
 void TControl::SetFont(TFont* font) {
@@ -195,7 +227,36 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 TWinControl::~TWinControl() {
   // Each child leaves this list (and its owner's) as it goes.
   while (!FControls.empty()) delete FControls.back();
+  ForgetFocus(this);
 }
+
+int32_t TWinControl::TabOrder() const {
+  if (!Parent()) return -1;
+  const auto& list = Parent()->FTabList;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : int32_t(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int32_t order) {
+  if (!Parent()) return;
+  auto& list = Parent()->FTabList;
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  list.insert(list.begin() + std::clamp<int32_t>(order, 0, int32_t(list.size())), this);
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return Peer() && Peer()->FocusWidget();
+}
+
+void TWinControl::SetFocus() { FocusControl(this); }
+
+bool TWinControl::Focused() const { return FocusedControl() == this; }
 
 std::unique_ptr<TControlPeer> TWinControl::CreatePeer() { return std::make_unique<TQtPeer>(this, new QWidget); }
 
@@ -261,12 +322,14 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->FParent) control->FParent->RemoveControl(control);
   FControls.push_back(control);
   control->FParent = this;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) FTabList.push_back(w);
 }
 
 void TWinControl::RemoveControl(TControl* control) {
   int i = IndexOfControl(control);
   if (i < 0) return;
   FControls.erase(FControls.begin() + i);
+  FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
   control->FParent = nullptr;
 }
 

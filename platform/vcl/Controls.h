@@ -16,6 +16,7 @@ DECLARE_ENUM_TYPE(TAlign);
 
 class TControl;
 class TWinControl;
+class TPopupMenu;
 class QWidget;
 class QAbstractScrollArea;
 
@@ -28,13 +29,27 @@ struct TMessage {
 };
 
 constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_CONTEXTMENU = 0x007B;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
+constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
 constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
+constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
+constexpr uint32_t WM_MBUTTONUP = 0x0208;
+constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WM_USER = 0x0400;
+// The button and modifier flags of a mouse message's WParam.
+constexpr intptr_t MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
+                   MK_MBUTTON = 0x0010;
+// One notch of a mouse wheel.
+constexpr int32_t WHEEL_DELTA = 120;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
@@ -65,6 +80,15 @@ public:
   virtual QAbstractScrollArea* ScrollArea() const { return nullptr; }
   // Places a child control's widget inside this one.
   virtual void InsertChild(TControlPeer* /*child*/) {}
+  // The widget that takes the keyboard focus for the control.
+  virtual QWidget* FocusWidget() const { return Widget(); }
+  // The control answers Tab itself (a memo that wants tabs, a grid that moves by cells).
+  virtual bool WantsTab() const { return false; }
+  // The widget brings its own context menu (edits), shown when the control has no PopupMenu.
+  virtual bool NativeContextMenu() const { return false; }
+  // Repaints the widget: at the next pass of the event loop, or at once.
+  virtual void Invalidate() {}
+  virtual void Repaint() {}
 };
 
 class TControl : public TComponent {
@@ -107,6 +131,15 @@ public:
   void SetCursor(TCursor cursor);
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign align);
+  // True until the control's own Color or Font is set: until then its widget
+  // shows the colours and the font of the desktop, or of the parent that set its own.
+  bool ParentColor() const { return FParentColor; }
+  bool ParentFont() const { return FParentFont; }
+  // The menu a right click (or the menu key) opens over the control; a
+  // control without one passes the click to its parent, unless its widget
+  // has a menu of its own (edits).
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* menu);
 
   // Caption or edit text, published by the descendants that have one.
   AnsiString GetText() const;
@@ -121,6 +154,13 @@ public:
   // Z-order within the parent.
   void BringToFront();
   void SendToBack();
+  // Paints again: at the next pass of the event loop, or before returning.
+  void Invalidate();
+  void Repaint();
+  // While set, every mouse message goes to this control, wherever the mouse is.
+  // A pressed button captures the mouse for the pressed control until released.
+  bool MouseCapture() const;
+  void SetMouseCapture(bool capture);
 
   TControlPeer* Peer() const { return FPeer.get(); }
   void AttachPeer(std::unique_ptr<TControlPeer> peer) { FPeer = std::move(peer); }
@@ -142,6 +182,9 @@ public:
   TEvent<TObject*, TMouseButton, TShiftState, int32_t, int32_t> OnMouseDown;
   TEvent<TObject*, TMouseButton, TShiftState, int32_t, int32_t> OnMouseUp;
   TEvent<TObject*, TShiftState, int32_t, int32_t> OnMouseMove;
+  // The wheel turned by Delta (WHEEL_DELTA a notch, positive away from the
+  // user) at the screen point; Handled keeps it from the widget.
+  TEvent<TObject*, TShiftState, int32_t, TPoint, bool&> OnMouseWheel;
   virtual void Click() { OnClick(this); }
 
   bool HasParent() const override { return true; }
@@ -153,7 +196,8 @@ protected:
   virtual std::unique_ptr<TControlPeer> CreatePeer();
   // Tells the peer that the named property changed.
   void Changed(const char* propName) const;
-  virtual void FontChanged() { Changed("Font"); }
+  virtual void FontChanged();
+  void Notification(TComponent* component, TOperation operation) override;
   TColor FColor = clBtnFace;
 
 private:
@@ -167,6 +211,8 @@ private:
   TCursor FCursor = crDefault;
   TAlign FAlign = alNone;
   TWinControl* FParent = nullptr;
+  TPopupMenu* FPopupMenu = nullptr;
+  bool FParentColor = true, FParentFont = true;
   std::unique_ptr<TControlPeer> FPeer;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
@@ -202,13 +248,68 @@ public:
   // Child controls owned by the root, in z-order.
   void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
+  // Tab moves the focus to the next control of its form that is a tab stop,
+  // in TabOrder within each parent, into a container before its next sibling.
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool tabStop) { FTabStop = tabStop; }
+  // The place among the parent's windowed controls; -1 without a parent.
+  int32_t TabOrder() const;
+  void SetTabOrder(int32_t order);
+  // The children in tab order.
+  std::vector<TWinControl*> TabList() const;
+  // Visible and enabled, with every parent, and has a widget to focus.
+  bool CanFocus() const;
+  // Gives the control the keyboard focus (and makes it its form's ActiveControl).
+  void SetFocus();
+  bool Focused() const;
+
+  // Key went down (Key a virtual key, 0 keeps it from the control), a
+  // character was typed (Key the character, 0 swallows it, another one
+  // replaces it), a key went up.
+  TEvent<TObject*, uint16_t&, TShiftState> OnKeyDown;
+  TEvent<TObject*, char&> OnKeyPress;
+  TEvent<TObject*, uint16_t&, TShiftState> OnKeyUp;
+  // The focus came to the control from another control of its form, or left it for one.
+  TEvent<TObject*> OnEnter;
+  TEvent<TObject*> OnExit;
+
 protected:
   std::unique_ptr<TControlPeer> CreatePeer() override;
+  bool FTabStop = false;
 
 private:
   std::vector<TControl*> FControls;
+  std::vector<TWinControl*> FTabList;
   bool FAligning = false;
 };
+
+// Points a component reference at a component, moving the free
+// notification (which clears the reference when the component goes) with it.
+template <class T> void SetReference(TComponent* self, T*& reference, T* component) {
+  if (component == reference) return;
+  if (reference) reference->RemoveFreeNotification(self);
+  reference = component;
+  if (reference) reference->FreeNotification(self);
+}
+
+// The control that holds the mouse: an explicit capture, or the control
+// under a pressed button; nullptr when none.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* control);
+
+// Publishes the keyboard and focus members that the windowed control classes
+// offer to form files and scripts (not every windowed control: report bands
+// and printable controls keep the properties they have).
+template <class C> void PublishInput(TClassBuilder<C>& b, bool tabStop) {
+  b.Property("PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
+  b.Property("TabOrder", &C::TabOrder, &C::SetTabOrder).NotStored();
+  b.Property("TabStop", &C::TabStop, &C::SetTabStop).Default(tabStop);
+  b.Property("OnEnter", &C::OnEnter, &C::OnEnter);
+  b.Property("OnExit", &C::OnExit, &C::OnExit);
+  b.Property("OnKeyDown", &C::OnKeyDown, &C::OnKeyDown);
+  b.Property("OnKeyPress", &C::OnKeyPress, &C::OnKeyPress);
+  b.Property("OnKeyUp", &C::OnKeyUp, &C::OnKeyUp);
+}
 
 // A control class that the designer may create by name.
 template <class C> C* NewControl(TComponent* owner, TWinControl* parent, const AnsiString& name) {

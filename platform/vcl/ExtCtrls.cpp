@@ -10,10 +10,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "Canvas.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "QtBridge.h"
 #include "QtPeer.h"
 
@@ -51,6 +53,20 @@ protected:
 
 private:
   TPanel* FPanel;
+};
+
+class TPaintBoxWidget : public QWidget {
+public:
+  explicit TPaintBoxWidget(TPaintBox* box) : FBox(box) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    FBox->PaintWith(&p);
+  }
+
+private:
+  TPaintBox* FBox;
 };
 
 class TBevelWidget : public QWidget {
@@ -288,6 +304,7 @@ BEGIN_CLASS(TPanel) {
   b.Property("Alignment", &TPanel::Alignment, &TPanel::SetAlignment).Default(taCenter);
   b.Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised);
   b.Property("Caption", &TPanel::Caption, &TPanel::SetCaption);
+  PublishInput(b, false);
 }
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
 std::unique_ptr<TControlPeer> TPanel::CreatePeer() { return std::make_unique<TPanelPeer>(this); }
@@ -299,6 +316,70 @@ void TPanel::SetAlignment(TAlignment alignment) {
   FAlignment = alignment;
   Changed("Alignment");
 }
+
+BEGIN_CLASS(TPaintBox) {
+  b.Property("Color", &TPaintBox::Color, &TPaintBox::SetColor).Default(clBtnFace);
+  b.Property("OnPaint", &TPaintBox::OnPaint, &TPaintBox::OnPaint);
+}
+TPaintBox::TPaintBox(TComponent* owner) : TControl(owner), FIdleCanvas(std::make_unique<TCanvas>()) {
+  SetBounds(0, 0, 105, 105);
+}
+TPaintBox::~TPaintBox() = default;
+std::unique_ptr<TControlPeer> TPaintBox::CreatePeer() {
+  return std::make_unique<TQtPeer>(this, new TPaintBoxWidget(this));
+}
+TCanvas* TPaintBox::Canvas() const { return FPaintCanvas ? FPaintCanvas : FIdleCanvas.get(); }
+void TPaintBox::PaintWith(QPainter* painter) {
+  TCanvas canvas(painter);
+  TFont font;
+  QFontToFont(ShownFont(this), font);
+  font.SetColor(Font()->Color());
+  canvas.SetFont(&font);
+  canvas.Brush()->SetColor(ParentColor() ? FromQColor(Widget()->palette().color(QPalette::Window)) : Color());
+  FPaintCanvas = &canvas;
+  std::weak_ptr<bool> alive = LifeToken();
+  OnPaint(this);
+  if (!alive.expired()) FPaintCanvas = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+struct TTimer::TQtTimer {
+  std::unique_ptr<QTimer> Timer = std::make_unique<QTimer>();
+};
+
+BEGIN_CLASS(TTimer) {
+  b.Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true);
+  b.Property("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000);
+  b.Property("OnTimer", &TTimer::OnTimer, &TTimer::OnTimer);
+}
+TTimer::TTimer(TComponent* owner) : TComponent(owner) { UpdateTimer(); }
+TTimer::~TTimer() {
+  if (ProcessEnding() && FQt) (void)FQt->Timer.release();
+}
+void TTimer::SetEnabled(bool enabled) {
+  FEnabled = enabled;
+  UpdateTimer();
+}
+void TTimer::SetInterval(int32_t interval) {
+  FInterval = std::max(0, interval);
+  UpdateTimer();
+}
+void TTimer::Loaded() {
+  TComponent::Loaded();
+  UpdateTimer();
+}
+void TTimer::UpdateTimer() {
+  if (!QtApplicationExists()) return;
+  if (!FQt) {
+    FQt = std::make_unique<TQtTimer>();
+    QObject::connect(FQt->Timer.get(), &QTimer::timeout, FQt->Timer.get(), [this] { OnTimer(this); });
+  }
+  if (FEnabled && FInterval > 0 && !HasState(csLoading)) FQt->Timer->start(FInterval);
+  else FQt->Timer->stop();
+}
+
+// ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TBevel) {
   b.Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox);
@@ -382,8 +463,10 @@ BEGIN_CLASS(TRadioGroup) {
   b.Property("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1);
   b.Property("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex).Default(-1);
   b.Property("Items", &TRadioGroup::Items, &TRadioGroup::SetItems);
+  PublishInput(b, true);
 }
 TRadioGroup::TRadioGroup(TComponent* owner) : TWinControl(owner), FItems(std::make_unique<TStringList>()) {
+  FTabStop = true;
   SetBounds(0, 0, 185, 105);
   FItems->OnChange.Handler = [this](TObject*) {
     if (FItemIndex >= FItems->Count()) FItemIndex = -1;

@@ -5,6 +5,9 @@
 
 #include "StdCtrls.h"
 
+class TCanvas;
+class QPainter;
+
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 enum TBevelStyle { bsLowered, bsRaised };
@@ -31,6 +34,52 @@ protected:
 private:
   TBevelCut FBevelOuter = bvRaised;
   TAlignment FAlignment = taCenter;
+};
+
+// A surface the program paints: OnPaint draws on Canvas whenever the
+// window system (or Invalidate, Repaint) asks for the picture.
+class TPaintBox : public TControl {
+  DECLARE_CLASS(TPaintBox, TControl)
+public:
+  explicit TPaintBox(TComponent* owner);
+  ~TPaintBox() override;
+  // The canvas of the paint in progress; outside OnPaint one that only measures.
+  TCanvas* Canvas() const;
+  TEvent<TObject*> OnPaint;
+  // Called by the widget: paints through the painter.
+  void PaintWith(QPainter* painter);
+
+protected:
+  std::unique_ptr<TControlPeer> CreatePeer() override;
+
+private:
+  std::unique_ptr<TCanvas> FIdleCanvas;
+  TCanvas* FPaintCanvas = nullptr;
+};
+
+// Fires OnTimer every Interval milliseconds while Enabled, from the event
+// loop (never while a handler runs). Without a widget layer it never fires.
+class TTimer : public TComponent {
+  DECLARE_CLASS(TTimer, TComponent)
+public:
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool enabled);
+  int32_t Interval() const { return FInterval; }
+  void SetInterval(int32_t interval);
+  TEvent<TObject*> OnTimer;
+  // Starts or stops the timer for Enabled, Interval and OnTimer as they are now.
+  void UpdateTimer();
+
+protected:
+  void Loaded() override;
+
+private:
+  struct TQtTimer;
+  std::unique_ptr<TQtTimer> FQt;
+  bool FEnabled = true;
+  int32_t FInterval = 1000;
 };
 
 class TBevel : public TControl {

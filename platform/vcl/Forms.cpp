@@ -463,8 +463,15 @@ void TForm::SetVisible(bool visible) {
   if (visible == Visible()) return;
   if (visible) HandleNeeded();
   TWinControl::SetVisible(visible);
+  // The control that had the focus (or was chosen before the form showed) gets it.
+  if (visible && FActiveControl && FActiveControl->CanFocus()) FActiveControl->Peer()->FocusWidget()->setFocus();
   if (visible) OnShow(this);
   else OnHide(this);
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+  if (control && control->CanFocus() && Visible()) control->SetFocus();
+  else FActiveControl = control;
 }
 
 void TForm::Activate() {
@@ -627,10 +634,19 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component == FMainForm) FMainForm = nullptr;
 }
 
+namespace {
+// The application object of the process, freed at exit: from then on its
+// forms leave their widgets to the system (Qt's own statics may be gone).
+struct TApplicationHolder {
+  ~TApplicationHolder() { MarkProcessEnding(); }
+  TApplication App{nullptr};
+};
+}  // namespace
+
 TApplication* Application() {
   // The screen must outlive the application, whose forms leave it when freed.
   static TScreen* screen = Screen();
-  static TApplication app(nullptr);
+  static TApplicationHolder holder;
   (void)screen;
-  return &app;
+  return &holder.App;
 }

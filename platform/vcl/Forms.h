@@ -145,6 +145,18 @@ public:
   TWindowState WindowState() const { return FWindowState; }
   void SetWindowState(TWindowState state);
   bool Active() const;
+  // Sizes the form so that its client area gets the size.
+  void SetClientWidth(int32_t width) { SetWidth(Width() - ClientWidth() + width); }
+  void SetClientHeight(int32_t height) { SetHeight(Height() - ClientHeight() + height); }
+  // The control of the form that has (or, while the form is inactive or
+  // hidden, gets back) the focus; setting it focuses the control.
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* control);
+  // Called by the focus tracking: the focus is on this control now.
+  void RememberActiveControl(TWinControl* control) { FActiveControl = control; }
+  // The form hears the keys of its controls first.
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool preview) { FKeyPreview = preview; }
 
   void SetVisible(bool visible) override;
   // Makes this the active form (shows it first) and fires OnActivate; the
@@ -188,6 +200,8 @@ protected:
 private:
   friend class TScreen;
   TMainMenu* FMenu = nullptr;
+  TWinControl* FActiveControl = nullptr;
+  bool FKeyPreview = false;
   std::unique_ptr<TIcon> FIcon;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   QEventLoop* FModalLoop = nullptr;

@@ -159,7 +159,9 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), FQt(std::make_uniqu
 TMenuItem::~TMenuItem() {
   while (!FItems.empty()) delete FItems.back();
   if (FParent) FParent->Remove(this);
-  if (FQt->Action && !FQt->SubMenu) delete FQt->Action.data();
+  // At process end the widgets are left to the system, as the controls' are.
+  if (ProcessEnding()) (void)FQt->SubMenu.release();
+  else if (FQt->Action && !FQt->SubMenu) delete FQt->Action.data();
 }
 
 void TMenuItem::Changed() {
@@ -303,7 +305,7 @@ BEGIN_CLASS(TMainMenu) {}
 TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner), FBar(std::make_unique<TBar>()) {}
 
 TMainMenu::~TMainMenu() {
-  if (FBar->Bar) FBar->Bar->deleteLater();
+  if (FBar->Bar && !ProcessEnding()) FBar->Bar->deleteLater();
 }
 
 void SetFormMenuBar(TForm* form, QWidget* bar);
@@ -336,7 +338,16 @@ BEGIN_CLASS(TPopupMenu) { b.Property("OnPopup", &TPopupMenu::OnPopup, &TPopupMen
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner), FWindow(std::make_unique<TWindow>()) {}
 
-TPopupMenu::~TPopupMenu() = default;
+TPopupMenu::~TPopupMenu() {
+  if (ProcessEnding()) (void)FWindow->Menu.release();
+}
+
+void TPopupMenu::SetPopupComponent(TComponent* component) { SetReference<TComponent>(this, FPopupComponent, component); }
+
+void TPopupMenu::Notification(TComponent* component, TOperation operation) {
+  TMenu::Notification(component, operation);
+  if (operation == opRemove && component == FPopupComponent) FPopupComponent = nullptr;
+}
 
 void TPopupMenu::Popup(int32_t x, int32_t y) {
   OnPopup(this);

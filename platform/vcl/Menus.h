@@ -125,9 +125,16 @@ public:
   void ItemsChanged() override;
   // The menu's window while open (for tests), else nullptr.
   QMenu* Window() const;
+  // The control the menu was last opened over (set before OnPopup).
+  TComponent* PopupComponent() const { return FPopupComponent; }
+  void SetPopupComponent(TComponent* component);
   TEvent<TObject*> OnPopup;
 
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
 private:
+  TComponent* FPopupComponent = nullptr;
   struct TWindow;
   std::unique_ptr<TWindow> FWindow;
 };

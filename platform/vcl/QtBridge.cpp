@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontMetrics>
+#include <QContextMenuEvent>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -31,16 +35,24 @@ bool MenuShortCut(QObject* receiver, QEvent* event) {
   return form && DispatchShortCut(form, ShortCut(vk, ShiftStateOf(k->modifiers(), Qt::NoButton)));
 }
 
-// Every event passes here once: the application-wide input filter and menu
-// shortcuts see it before any widget, and exceptions from event handlers
-// are shown instead of crossing Qt's event loop.
+// Every event passes here once: the application-wide input filter, menu
+// shortcuts, the controls' key events and popup menus see it before any
+// widget, and exceptions from event handlers are shown instead of crossing
+// Qt's event loop.
 class TVclApplication : public QApplication {
 public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       if (FilterApplicationMessage(receiver, event)) return true;
-      if (event->type() == QEvent::KeyPress && receiver->isWidgetType() && MenuShortCut(receiver, event)) return true;
+      const QEvent::Type type = event->type();
+      if (receiver->isWidgetType()) {
+        if (type == QEvent::KeyPress && MenuShortCut(receiver, event)) return true;
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+            DispatchControlKey(receiver, static_cast<QKeyEvent*>(event)))
+          return true;
+        if (type == QEvent::ContextMenu && ShowControlPopup(receiver, static_cast<QContextMenuEvent*>(event))) return true;
+      }
       return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
       Application()->ShowException(e);
@@ -74,11 +86,16 @@ void EnsureQtApplication(int argc, char** argv) {
   s.Argc = int(s.Args.size());
   bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && noDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Bounds and fonts are in pixels at 96 per inch on every machine.
-  if (qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Bounds and fonts are in pixels at 96 per inch on every machine. Without a
+  // display the fonts are pinned there; on a display Qt scales every window by
+  // the desktop's factor (2 at 192 dpi), so 96-per-inch units keep their size.
+  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  bool headless = platform.startsWith("offscreen") || platform.startsWith("minimal");
+  if (headless && qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   s.App = new TVclApplication(s.Argc, s.Argv.data());
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallFocusTracking();
 }
 
 bool QtApplicationExists() { return QCoreApplication::instance() != nullptr; }
@@ -93,6 +110,16 @@ THeadlessStart::THeadlessStart() {
 THeadlessStart::~THeadlessStart() {
   if (!FRuntimeDir.empty()) RemoveDirectory(FRuntimeDir);
 }
+
+namespace {
+bool& EndingFlag() {
+  static bool ending = false;
+  return ending;
+}
+}  // namespace
+
+bool ProcessEnding() { return EndingFlag(); }
+void MarkProcessEnding() { EndingFlag() = true; }
 
 QString ToQString(const AnsiString& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
@@ -146,6 +173,77 @@ void QFontToFont(const QFont& q, TFont& font) {
   if (q.strikeOut()) st << fsStrikeOut;
   f.SetStyle(st);
   font.Assign(f);
+}
+
+QString QtDateTimeFormat(const AnsiString& format) {
+  QString out, literal;
+  // Text shown as it is goes out as one quoted run.
+  auto token = [&](const QString& t) {
+    if (!literal.isEmpty()) out += "'" + literal.replace("'", "''") + "'";
+    literal.clear();
+    out += t;
+  };
+  bool afterHour = false;
+  for (size_t i = 0; i < format.size();) {
+    const char c = format[i];
+    const char lower = char(tolower(c));
+    size_t run = 1;
+    while (i + run < format.size() && tolower(format[i + run]) == lower) ++run;
+    if (c == '"' || c == '\'') {
+      size_t end = format.find(c, i + 1);
+      if (end == AnsiString::npos) end = format.size();
+      literal += ToQString(format.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    if (SameText(format.substr(i, 5), "am/pm")) {
+      token("AP");
+      i += 5;
+      continue;
+    }
+    const int n = int(std::min<size_t>(run, 4));
+    switch (lower) {
+      case 'd': token(QString(n, 'd')); break;
+      case 'y': token(run <= 2 ? "yy" : "yyyy"); break;
+      case 'h': token(run == 1 ? "H" : "HH"); break;
+      case 'n': token(run == 1 ? "m" : "mm"); break;
+      case 's': token(run == 1 ? "s" : "ss"); break;
+      case 'z': token("zzz"); break;
+      case 'm': token(afterHour ? (run == 1 ? "m" : "mm") : QString(n, 'M')); break;
+      case '/': literal += QString(int(run), QChar(FormatSettings().DateSeparator)); break;
+      case ':': literal += QString(int(run), QChar(FormatSettings().TimeSeparator)); break;
+      default: literal += ToQString(format.substr(i, run)); break;
+    }
+    // An m right after an hour (separators between) means minutes.
+    if (isalpha(uint8_t(c))) afterHour = lower == 'h';
+    i += run;
+  }
+  token(QString());
+  return out;
+}
+
+int32_t ToCrLf(const QTextDocument* d, int qtPos) { return qtPos + d->findBlock(qtPos).blockNumber(); }
+
+int FromCrLf(const QTextDocument* d, int32_t pos) {
+  int block = 0;
+  for (QTextBlock b = d->begin(); b.isValid(); b = b.next(), ++block) {
+    int32_t start = b.position() + block, end = start + b.length() - 1;  // without the break
+    if (pos <= end || !b.next().isValid()) return b.position() + std::clamp(pos - start, 0, b.length() - 1);
+  }
+  return 0;
+}
+
+TCrLfSelection SelectionOf(const QTextCursor& c) {
+  const QTextDocument* d = c.document();
+  int32_t start = ToCrLf(d, c.selectionStart());
+  return {start, ToCrLf(d, c.selectionEnd()) - start};
+}
+
+QTextCursor WithSelection(QTextCursor c, int32_t start, int32_t length) {
+  const QTextDocument* d = c.document();
+  c.setPosition(FromCrLf(d, start));
+  c.setPosition(FromCrLf(d, start + length), QTextCursor::KeepAnchor);
+  return c;
 }
 
 TTextSize MeasureFontText(const TFont& font, const QString& text) {

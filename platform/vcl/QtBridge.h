@@ -17,6 +17,11 @@
 void EnsureQtApplication(int argc = 0, char** argv = nullptr);
 // True once a Qt application object exists (made here or by the caller).
 bool QtApplicationExists();
+// True once the process has begun to end (the application object is being
+// freed at exit). Qt's own static objects may be gone by then, so widgets,
+// menus and timers are left to the system instead of being torn down.
+bool ProcessEnding();
+void MarkProcessEnding();
 
 // For the life of the scope, the Qt application made afterwards runs without a
 // screen: on the offscreen platform even where a display exists, and with a
@@ -50,6 +55,24 @@ QString FontFamilyFor(const AnsiString& name);
 QFont FontToQFont(const TFont& font);
 // The model font of a Qt font (family, pixel height, styles).
 void QFontToFont(const QFont& qfont, TFont& font);
+
+// The display format of Qt's date and time editors for a date or time
+// format of the settings ("dd/mm/yyyy", "hh:nn:ss"): '/' and ':' become the
+// settings' separators, m after h and n are minutes, quoted text stays.
+QString QtDateTimeFormat(const AnsiString& format);
+
+class QTextDocument;
+// Text positions: Qt counts one per paragraph break, the model (like the
+// texts it hands out) counts CR LF as two.
+int32_t ToCrLf(const QTextDocument* document, int qtPosition);
+int FromCrLf(const QTextDocument* document, int32_t position);
+class QTextCursor;
+// A text cursor's selection in CR LF positions; the cursor selecting so.
+struct TCrLfSelection {
+  int32_t Start = 0, Length = 0;
+};
+TCrLfSelection SelectionOf(const QTextCursor& cursor);
+QTextCursor WithSelection(QTextCursor cursor, int32_t start, int32_t length);
 
 struct TTextSize {
   int Width = 0;

@@ -2,10 +2,12 @@
 // that each control class only adds its own properties and signals.
 #include "QtPeer.h"
 
+#include <QApplication>
 #include <QMouseEvent>
-#include <algorithm>
 #include <QResizeEvent>
 #include <QVariant>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include <QScrollBar>
 #include <QStyle>
@@ -111,6 +113,15 @@ TQtPeer::TQtPeer(TControl* control, QWidget* widget)
     : FControl(control), FWidget(widget), FFilter(std::make_unique<TPeerFilter>(this)) {
   widget->setProperty(ControlProperty, QVariant::fromValue(static_cast<void*>(control)));
   widget->installEventFilter(FFilter.get());
+  // OnMouseMove hears the mouse over the control, not only while a button is down.
+  widget->setMouseTracking(true);
+}
+
+QFont ShownFont(const TControl* control) {
+  if (control->Peer() && control->Peer()->Widget()) return control->Peer()->Widget()->font();
+  for (const TControl* c = control; c; c = c->Parent())
+    if (!c->ParentFont()) return FontToQFont(*c->Font());
+  return QtApplicationExists() ? QApplication::font() : FontToQFont(*control->Font());
 }
 
 TQtPeer::~TQtPeer() {
@@ -128,6 +139,7 @@ TQtPeer::~TQtPeer() {
 void TQtPeer::Watch(QObject* object) {
   object->setProperty(ControlProperty, QVariant::fromValue(static_cast<void*>(FControl)));
   object->installEventFilter(FFilter.get());
+  if (object->isWidgetType()) static_cast<QWidget*>(object)->setMouseTracking(true);
 }
 
 TControl* TQtPeer::ControlOf(const QObject* object) {
@@ -161,21 +173,39 @@ void TQtPeer::Apply(const AnsiString& name) {
     else w->setCursor(ToQCursor(FControl->Cursor()));
   }
   if (Is(name, "Color") || Is(name, "Font")) {
-    QPalette p = w->palette();
-    p.setColor(BackgroundRole(), ToQColor(FControl->Color()));
-    QColor text = ToQColor(FControl->Font()->Color());
-    // The disabled text keeps the style's grey, so that a disabled control looks disabled.
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-      for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(g, r, text);
+    // A palette that sets nothing inherits everything: what the control
+    // has not set itself comes from its parent and, at the top, the desktop.
+    QPalette p;
+    if (!FControl->ParentColor()) p.setColor(BackgroundRole(), ToQColor(FControl->Color()));
+    if (!FControl->ParentFont()) {
+      const QColor text = ToQColor(FControl->Font()->Color());
+      // The disabled text keeps the style's grey, so that a disabled control looks disabled.
+      for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(g, r, text);
+    }
     w->setPalette(p);
-    w->setAutoFillBackground(BackgroundRole() == QPalette::Window && FControl->Color() != clNone);
+    w->setAutoFillBackground(!FControl->ParentColor() && BackgroundRole() == QPalette::Window && FControl->Color() != clNone);
   }
-  if (Is(name, "Font")) w->setFont(FontToQFont(*FControl->Font()));
+  if (Is(name, "Font")) w->setFont(FControl->ParentFont() ? QFont() : FontToQFont(*FControl->Font()));
   if (Is(name, "ZOrder") && FControl->Parent()) {
     TWinControl* parent = FControl->Parent();
     for (int i = 0; i < parent->ControlCount(); ++i)
       if (TControlPeer* p = parent->Controls(i)->Peer(); p && p->Widget()) p->Widget()->raise();
   }
+}
+
+// A scrolling widget paints its contents on its viewport.
+static QWidget* PaintedWidget(QWidget* w) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(w);
+  return area ? area->viewport() : w;
+}
+
+void TQtPeer::Invalidate() {
+  if (FWidget) PaintedWidget(FWidget)->update();
+}
+
+void TQtPeer::Repaint() {
+  if (FWidget) PaintedWidget(FWidget)->repaint();
 }
 
 bool TQtPeer::LiveBounds(TRect& bounds) const {
@@ -224,24 +254,37 @@ bool TQtPeer::WidgetEvent(QObject* watched, QEvent* event) {
       if (watched == ClientWidget() || watched == FWidget)
         if (auto* wc = dynamic_cast<TWinControl*>(FControl)) wc->AlignControls();
       break;
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // The second press of a double click is a press with ssDouble, then the double click.
       auto* m = static_cast<QMouseEvent*>(event);
       QPoint p = m->position().toPoint();
-      FControl->OnMouseDown(FControl, ButtonOf(m->button()), ShiftStateOf(m->modifiers(), m->buttons()), p.x(), p.y());
+      NoteMouseButtons(FControl, m->buttons());
+      TShiftState shift = ShiftStateOf(m->modifiers(), m->buttons());
+      if (event->type() == QEvent::MouseButtonDblClick) shift << ssDouble;
+      FControl->OnMouseDown(FControl, ButtonOf(m->button()), shift, p.x(), p.y());
+      if (!alive.expired() && event->type() == QEvent::MouseButtonDblClick) FControl->OnDblClick(FControl);
       break;
     }
     case QEvent::MouseButtonRelease: {
       auto* m = static_cast<QMouseEvent*>(event);
       QPoint p = m->position().toPoint();
+      NoteMouseButtons(FControl, m->buttons());
       FControl->OnMouseUp(FControl, ButtonOf(m->button()), ShiftStateOf(m->modifiers(), m->buttons()), p.x(), p.y());
       if (alive.expired()) return true;
       if (FClickOnRelease && m->button() == Qt::LeftButton && watched == FWidget && FWidget->rect().contains(p))
         FControl->Click();
       break;
     }
-    case QEvent::MouseButtonDblClick:
-      FControl->OnDblClick(FControl);
+    case QEvent::Wheel: {
+      auto* wh = static_cast<QWheelEvent*>(event);
+      bool handled = false;
+      QPoint g = wh->globalPosition().toPoint();
+      FControl->OnMouseWheel(FControl, ShiftStateOf(wh->modifiers(), wh->buttons()), wh->angleDelta().y(), TPoint{g.x(), g.y()},
+                             handled);
+      if (handled) return true;
       break;
+    }
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
       QPoint p = m->position().toPoint();

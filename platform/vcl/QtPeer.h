@@ -25,6 +25,8 @@ public:
   bool LiveClientSize(int32_t& width, int32_t& height) const override;
   QWidget* Widget() const override { return FWidget; }
   void InsertChild(TControlPeer* child) override;
+  void Invalidate() override;
+  void Repaint() override;
   TControl* Control() const { return FControl; }
 
   // The control a widget belongs to, looking up through its parents.
@@ -89,6 +91,28 @@ private:
 };
 
 QCursor ToQCursor(TCursor cursor);
+// The font the control's widget shows: its own once set, else the parent's, else the desktop's.
+QFont ShownFont(const TControl* control);
+
+// Input routing (Input.cpp), called from the application's dispatch point.
+class QKeyEvent;
+class QContextMenuEvent;
+// The control's (and a previewing form's) key events, Tab between tab stops
+// and label accelerators; true when the event went no further.
+bool DispatchControlKey(QObject* receiver, QKeyEvent* event);
+// Opens the PopupMenu of the control under a context-menu request (or of
+// its nearest parent with one); true when one opened.
+bool ShowControlPopup(QObject* receiver, const QContextMenuEvent* event);
+// The character a key types in the code page (Backspace, Tab, Enter and
+// Escape included); 0 when none.
+char KeyChar(const QKeyEvent* event);
+void InstallFocusTracking();
+void FocusControl(TWinControl* control);
+TWinControl* FocusedControl();
+// The control is going: no form keeps it as its ActiveControl.
+void ForgetFocus(TWinControl* control);
+// A mouse button went down or up over the control; down holds what is still pressed.
+void NoteMouseButtons(TControl* control, Qt::MouseButtons down);
 // The states of a glyph button, in the order of the images of its glyph.
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 // The image of a state from a glyph bitmap of numGlyphs images side by side

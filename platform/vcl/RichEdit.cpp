@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "CodePage.h"
+#include "Menus.h"
 
 #include "QtBridge.h"
 #include "QtPeer.h"
@@ -68,16 +69,6 @@ TRichDocument ReadDocument(const QTextDocument* qdoc) {
   return doc;
 }
 
-// Qt counts one position per paragraph break; our positions count CR LF.
-int32_t ToCrLf(const QTextDocument* d, int qtPos) { return qtPos + d->findBlock(qtPos).blockNumber(); }
-int FromCrLf(const QTextDocument* d, int32_t pos) {
-  int block = 0;
-  for (QTextBlock b = d->begin(); b.isValid(); b = b.next(), ++block) {
-    int32_t start = b.position() + block, end = start + b.length() - 1;  // without the break
-    if (pos <= end || !b.next().isValid()) return b.position() + std::clamp(pos - start, 0, b.length() - 1);
-  }
-  return 0;
-}
 
 class TRichEditPeer : public TQtPeer {
 public:
@@ -92,11 +83,19 @@ public:
     });
   }
   QTextEdit* Edit() const { return static_cast<QTextEdit*>(Widget()); }
+  bool WantsTab() const override { return FEdit->WantTabs(); }
+  bool NativeContextMenu() const override { return true; }
 
 protected:
   QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
+    if (Is(name, "WantTabs")) Edit()->setTabChangesFocus(!FEdit->WantTabs());
+    if (Is(name, "ScrollBars")) {
+      TScrollStyle s = FEdit->ScrollBars();
+      Edit()->setVerticalScrollBarPolicy(s == ssVertical || s == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+      Edit()->setHorizontalScrollBarPolicy(s == ssHorizontal || s == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    }
     if (Is(name, "Document")) WriteDocument(Edit()->document(), FEdit->ModelDocument());
     if (Is(name, "ReadOnly")) Edit()->setReadOnly(FEdit->ReadOnly());
     if (Is(name, "WordWrap")) Edit()->setLineWrapMode(FEdit->WordWrap() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
@@ -114,12 +113,16 @@ BEGIN_CLASS(TRichEdit) {
   b.Property("Lines", &TRichEdit::Lines, &TRichEdit::SetLines);
   b.Property("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText).Default(false);
   b.Property("ReadOnly", &TRichEdit::ReadOnly, &TRichEdit::SetReadOnly).Default(false);
+  b.Property("ScrollBars", &TRichEdit::ScrollBars, &TRichEdit::SetScrollBars).Default(ssNone);
+  b.Property("WantTabs", &TRichEdit::WantTabs, &TRichEdit::SetWantTabs).Default(false);
   b.Property("WordWrap", &TRichEdit::WordWrap, &TRichEdit::SetWordWrap).Default(true);
   b.Property("OnChange", &TRichEdit::OnChange, &TRichEdit::OnChange);
   b.Property("OnSelectionChange", &TRichEdit::OnSelectionChange, &TRichEdit::OnSelectionChange);
+  PublishInput(b, true);
 }
 
 TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner), FLines(std::make_unique<TStringList>()) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 185, 89);
   FDocument.Paragraphs.emplace_back();
@@ -168,37 +171,21 @@ void TRichEdit::SetDocument(const TRichDocument& document) {
 }
 
 int32_t TRichEdit::SelStart() const {
-  if (QTextEdit* e = EditOf(this)) return ToCrLf(e->document(), e->textCursor().selectionStart());
+  if (auto* w = EditOf(this)) return SelectionOf(w->textCursor()).Start;
   return FSelStart;
 }
-
 int32_t TRichEdit::SelLength() const {
-  if (QTextEdit* e = EditOf(this)) {
-    QTextCursor c = e->textCursor();
-    return ToCrLf(e->document(), c.selectionEnd()) - ToCrLf(e->document(), c.selectionStart());
-  }
+  if (auto* w = EditOf(this)) return SelectionOf(w->textCursor()).Length;
   return FSelLength;
 }
-
 void TRichEdit::SetSelStart(int32_t start) {
   FSelStart = std::max(0, start);
   FSelLength = 0;
-  if (QTextEdit* e = EditOf(this)) {
-    QTextCursor c = e->textCursor();
-    c.setPosition(FromCrLf(e->document(), FSelStart));
-    e->setTextCursor(c);
-  }
+  if (auto* w = EditOf(this)) w->setTextCursor(WithSelection(w->textCursor(), FSelStart, 0));
 }
-
 void TRichEdit::SetSelLength(int32_t length) {
   FSelLength = std::max(0, length);
-  if (QTextEdit* e = EditOf(this)) {
-    QTextCursor c = e->textCursor();
-    int32_t start = ToCrLf(e->document(), c.selectionStart());
-    c.setPosition(FromCrLf(e->document(), start));
-    c.setPosition(FromCrLf(e->document(), start + FSelLength), QTextCursor::KeepAnchor);
-    e->setTextCursor(c);
-  }
+  if (auto* w = EditOf(this)) w->setTextCursor(WithSelection(w->textCursor(), SelectionOf(w->textCursor()).Start, FSelLength));
 }
 
 AnsiString TRichEdit::SelText() const {
@@ -207,35 +194,61 @@ AnsiString TRichEdit::SelText() const {
   return text.substr(start, size_t(SelLength()));
 }
 
-void TRichEdit::SetRowColor(int row, TColor color) {
+void TRichEdit::ChangeRow(int row, const std::function<void(TRichRun&)>& model, const QTextCharFormat& format) {
   TRichDocument doc = Document();
   if (row < 0 || size_t(row) >= doc.Paragraphs.size()) return;
-  for (TRichRun& r : doc.Paragraphs[size_t(row)].Runs) r.Color = color;
+  for (TRichRun& r : doc.Paragraphs[size_t(row)].Runs) model(r);
   FDocument = doc;
   if (QTextEdit* e = EditOf(this)) {
     // Only this row changes, so the cursor and scroll position stay.
-    QTextBlock b = e->document()->findBlockByNumber(row);
-    QTextCursor c(b);
+    QTextCursor c(e->document()->findBlockByNumber(row));
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    QTextCharFormat f;
-    f.setForeground(ToQColor(color));
-    c.mergeCharFormat(f);
+    c.mergeCharFormat(format);
   }
 }
 
+void TRichEdit::SetRowColor(int row, TColor color) {
+  QTextCharFormat f;
+  f.setForeground(ToQColor(color));
+  ChangeRow(row, [color](TRichRun& r) { r.Color = color; }, f);
+}
+
 void TRichEdit::SetRowUnderline(int row, bool underline) {
-  TRichDocument doc = Document();
-  if (row < 0 || size_t(row) >= doc.Paragraphs.size()) return;
-  for (TRichRun& r : doc.Paragraphs[size_t(row)].Runs) underline ? (void)(r.Style << fsUnderline) : (void)(r.Style >> fsUnderline);
-  FDocument = doc;
-  if (QTextEdit* e = EditOf(this)) {
-    QTextBlock b = e->document()->findBlockByNumber(row);
-    QTextCursor c(b);
-    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    QTextCharFormat f;
-    f.setFontUnderline(underline);
-    c.mergeCharFormat(f);
-  }
+  QTextCharFormat f;
+  f.setFontUnderline(underline);
+  ChangeRow(row, [underline](TRichRun& r) { underline ? (void)(r.Style << fsUnderline) : (void)(r.Style >> fsUnderline); }, f);
+}
+
+void TRichEdit::ClearRowStyle(int row) {
+  QTextCharFormat f;
+  f.setFontWeight(QFont::Normal);
+  f.setFontItalic(false);
+  f.setFontUnderline(false);
+  f.setFontStrikeOut(false);
+  ChangeRow(row, [](TRichRun& r) { r.Style = TFontStyles(); }, f);
+}
+
+int TRichEdit::RowOfPosition(int32_t position) const {
+  AnsiString text = Text();
+  int row = 0;
+  for (size_t i = 0; i < text.size() && int32_t(i) < position; ++i)
+    if (text[i] == '\n') ++row;
+  return row;
+}
+
+int TRichEdit::RowCount() const {
+  if (QTextEdit* e = EditOf(this)) return e->document()->blockCount();
+  return int(FDocument.Paragraphs.size());
+}
+
+void TRichEdit::SetWantTabs(bool want) {
+  FWantTabs = want;
+  Changed("WantTabs");
+}
+
+void TRichEdit::SetScrollBars(TScrollStyle style) {
+  FScrollBars = style;
+  Changed("ScrollBars");
 }
 
 void TRichEdit::SetReadOnly(bool readOnly) {

@@ -2,10 +2,13 @@
 // runs with their looks, per-row colour and underline, and RTF files.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "RichText.h"
 #include "StdCtrls.h"
+
+class QTextCharFormat;
 
 class TRichEdit : public TWinControl {
   DECLARE_CLASS(TRichEdit, TWinControl)
@@ -31,9 +34,19 @@ public:
   void SetSelLength(int32_t length);
   AnsiString SelText() const;
 
-  // Colours or underlines every run of one row (0-based).
+  // Colours or underlines every run of one row (0-based), or takes every
+  // style (bold, italic, underline, strike-out) off it.
   void SetRowColor(int row, TColor color);
   void SetRowUnderline(int row, bool underline);
+  void ClearRowStyle(int row);
+  // The row (0-based) of a text position, and the rows there are.
+  int RowOfPosition(int32_t position) const;
+  int RowCount() const;
+  // Tab types a tab character instead of moving to the next control.
+  bool WantTabs() const { return FWantTabs; }
+  void SetWantTabs(bool want);
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle style);
 
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool readOnly);
@@ -55,8 +68,11 @@ protected:
 
 private:
   void SyncLines();
+  // Changes every run of the row in the model and the widget's character formats alike.
+  void ChangeRow(int row, const std::function<void(TRichRun&)>& model, const QTextCharFormat& format);
   TRichDocument FDocument;
   std::unique_ptr<TStringList> FLines;
-  bool FReadOnly = false, FWordWrap = true, FPlainText = false, FSyncing = false;
+  bool FReadOnly = false, FWordWrap = true, FPlainText = false, FSyncing = false, FWantTabs = false;
+  TScrollStyle FScrollBars = ssNone;
   int32_t FSelStart = 0, FSelLength = 0;
 };

@@ -12,8 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractItemView>
+#include <QTextCursor>
 
 #include "Forms.h"
+#include "Menus.h"
 #include "QtBridge.h"
 #include "QtPeer.h"
 
@@ -35,15 +38,25 @@ Qt::Alignment QtAlignment(TAlignment a) {
 
 // ---------------------------------------------------------------------------
 
-// A caption as a label shows it: "&" marks an accelerator and is not drawn,
-// "&&" draws one "&".
-AnsiString AccelFree(const AnsiString& caption) {
-  AnsiString shown;
+// A caption with its accelerator as rich text: "&&" gives '&', the
+// character after a single '&' is underlined, blanks and breaks stay.
+QString AccelText(const AnsiString& caption, bool wrap) {
+  QString html;
+  bool underlined = false;
   for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    shown += caption[i];
+    char c = caption[i];
+    if (c == '&' && i + 1 < caption.size()) {
+      c = caption[++i];
+      if (c != '&' && !underlined) {
+        html += "<u>" + ToQString(AnsiString(1, c)).toHtmlEscaped() + "</u>";
+        underlined = true;
+        continue;
+      }
+    }
+    if (c == '\r') continue;
+    html += c == '\n' ? QStringLiteral("<br>") : ToQString(AnsiString(1, c)).toHtmlEscaped();
   }
-  return shown;
+  return QStringLiteral("<span style=\"white-space:%1\">%2</span>").arg(wrap ? "pre-wrap" : "pre", html);
 }
 
 class TLabelPeer : public TQtPeer {
@@ -54,10 +67,16 @@ protected:
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
     auto* w = static_cast<QLabel*>(Widget());
-    if (Is(name, "Text")) w->setText(ToQString(AccelFree(FLabel->ModelText())));
+    if (Is(name, "Text") || Is(name, "ShowAccelChar") || Is(name, "WordWrap")) {
+      const AnsiString& caption = FLabel->ModelText();
+      bool accel = FLabel->ShowAccelChar() && caption.find('&') != AnsiString::npos;
+      w->setTextFormat(accel ? Qt::RichText : Qt::PlainText);
+      w->setText(accel ? AccelText(caption, FLabel->WordWrap()) : ToQString(caption));
+    }
     if (Is(name, "Alignment")) w->setAlignment(QtAlignment(FLabel->Alignment()));
     if (Is(name, "WordWrap")) w->setWordWrap(FLabel->WordWrap());
-    if (Is(name, "Transparent") || Is(name, "Color")) w->setAutoFillBackground(!FLabel->Transparent());
+    // An opaque label of its parent's colour is the parent's background: nothing to fill.
+    if (Is(name, "Transparent") || Is(name, "Color")) w->setAutoFillBackground(!FLabel->Transparent() && !FLabel->ParentColor());
   }
 
 private:
@@ -77,6 +96,7 @@ public:
     text = FromQString(Line()->text());
     return true;
   }
+  bool NativeContextMenu() const override { return true; }
 
 protected:
   QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
@@ -101,11 +121,14 @@ public:
     });
   }
   QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(Widget()); }
+  bool WantsTab() const override { return FMemo->WantTabs(); }
+  bool NativeContextMenu() const override { return true; }
 
 protected:
   QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
   void Apply(const AnsiString& name) override {
     TQtPeer::Apply(name);
+    if (Is(name, "WantTabs")) Edit()->setTabChangesFocus(!FMemo->WantTabs());
     if (Is(name, "Lines")) {
       AnsiString text = FMemo->Lines()->Text();
       // The widget shows lines without the final line break.
@@ -233,6 +256,7 @@ public:
     text = FromQString(Combo()->currentText());
     return true;
   }
+  bool NativeContextMenu() const override { return Combo()->isEditable(); }
 
 protected:
   QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
@@ -288,6 +312,8 @@ private:
 BEGIN_CLASS(TLabel) {
   b.Property("Alignment", &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify);
   b.Property("Caption", &TLabel::Caption, &TLabel::SetCaption);
+  b.Property("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl);
+  b.Property("ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar).Default(true);
   b.Property("Transparent", &TLabel::Transparent, &TLabel::SetTransparent).Default(false);
   b.Property("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap).Default(false);
 }
@@ -309,6 +335,16 @@ void TLabel::SetTransparent(bool transparent) {
   FTransparent = transparent;
   Changed("Transparent");
 }
+void TLabel::SetShowAccelChar(bool show) {
+  if (show == FShowAccelChar) return;
+  FShowAccelChar = show;
+  Changed("ShowAccelChar");
+}
+void TLabel::SetFocusControl(TWinControl* control) { SetReference(this, FFocusControl, control); }
+void TLabel::Notification(TComponent* component, TOperation operation) {
+  TControl::Notification(component, operation);
+  if (operation == opRemove && component == FFocusControl) FFocusControl = nullptr;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -318,9 +354,11 @@ BEGIN_CLASS(TEdit) {
   b.Property("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Default(false);
   b.Property("Text", &TEdit::Text, &TEdit::SetText);
   b.Property("OnChange", &TEdit::OnChange, &TEdit::OnChange);
+  PublishInput(b, true);
 }
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 121, 21);
 }
@@ -375,11 +413,14 @@ BEGIN_CLASS(TMemo) {
   b.Property("Lines", &TMemo::Lines, &TMemo::SetLines);
   b.Property("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly).Default(false);
   b.Property("ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars).Default(ssNone);
+  b.Property("WantTabs", &TMemo::WantTabs, &TMemo::SetWantTabs).Default(false);
   b.Property("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap).Default(true);
   b.Property("OnChange", &TMemo::OnChange, &TMemo::OnChange);
+  PublishInput(b, true);
 }
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner), FLines(std::make_unique<TStringList>()) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 185, 89);
   FLines->OnChange.Handler = [this](TObject*) { LinesChanged(); };
@@ -414,6 +455,27 @@ void TMemo::SetScrollBars(TScrollStyle style) {
   FScrollBars = style;
   Changed("ScrollBars");
 }
+void TMemo::SetWantTabs(bool want) {
+  FWantTabs = want;
+  Changed("WantTabs");
+}
+int32_t TMemo::SelStart() const {
+  if (auto* w = WidgetOf<QPlainTextEdit>(this)) return SelectionOf(w->textCursor()).Start;
+  return FSelStart;
+}
+int32_t TMemo::SelLength() const {
+  if (auto* w = WidgetOf<QPlainTextEdit>(this)) return SelectionOf(w->textCursor()).Length;
+  return FSelLength;
+}
+void TMemo::SetSelStart(int32_t start) {
+  FSelStart = std::max(0, start);
+  FSelLength = 0;
+  if (auto* w = WidgetOf<QPlainTextEdit>(this)) w->setTextCursor(WithSelection(w->textCursor(), FSelStart, 0));
+}
+void TMemo::SetSelLength(int32_t length) {
+  FSelLength = std::max(0, length);
+  if (auto* w = WidgetOf<QPlainTextEdit>(this)) w->setTextCursor(WithSelection(w->textCursor(), SelectionOf(w->textCursor()).Start, FSelLength));
+}
 
 // ---------------------------------------------------------------------------
 
@@ -422,9 +484,13 @@ BEGIN_CLASS(TButton) {
   b.Property("Caption", &TButton::Caption, &TButton::SetCaption);
   b.Property("Default", &TButton::Default, &TButton::SetDefault).Default(false);
   b.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, ModalResultType()).Default(0);
+  PublishInput(b, true);
 }
 
-TButton::TButton(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 75, 25); }
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+  FTabStop = true;
+  SetBounds(0, 0, 75, 25);
+}
 std::unique_ptr<TControlPeer> TButton::CreatePeer() { return std::make_unique<TButtonPeer>(this); }
 void TButton::SetDefault(bool value) {
   FDefault = value;
@@ -448,9 +514,13 @@ BEGIN_CLASS(TCheckBox) {
   b.Property("Caption", &TCheckBox::Caption, &TCheckBox::SetCaption);
   b.Property("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(false);
   b.Property("State", &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked);
+  PublishInput(b, true);
 }
 
-TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 97, 17); }
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
+  FTabStop = true;
+  SetBounds(0, 0, 97, 17);
+}
 std::unique_ptr<TControlPeer> TCheckBox::CreatePeer() { return std::make_unique<TCheckBoxPeer>(this); }
 TCheckBoxState TCheckBox::State() const { return FState; }
 void TCheckBox::SetState(TCheckBoxState state) {
@@ -473,9 +543,13 @@ void TCheckBox::SetAllowGrayed(bool allow) {
 BEGIN_CLASS(TRadioButton) {
   b.Property("Caption", &TRadioButton::Caption, &TRadioButton::SetCaption);
   b.Property("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(false);
+  PublishInput(b, true);
 }
 
-TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 113, 17); }
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
+  FTabStop = true;
+  SetBounds(0, 0, 113, 17);
+}
 std::unique_ptr<TControlPeer> TRadioButton::CreatePeer() { return std::make_unique<TRadioButtonPeer>(this); }
 
 bool TRadioButton::Checked() const {
@@ -513,9 +587,11 @@ BEGIN_CLASS(TListBox) {
   b.Property("Items", &TListBox::Items, &TListBox::SetItems);
   b.Property("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect).Default(false);
   b.Property("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Default(false);
+  PublishInput(b, true);
 }
 
 TListBox::TListBox(TComponent* owner) : TWinControl(owner), FItems(std::make_unique<TStringList>()) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 121, 97);
   FItems->OnChange.Handler = [this](TObject*) {
@@ -585,9 +661,11 @@ BEGIN_CLASS(TComboBox) {
   b.Property("Style", &TComboBox::Style, &TComboBox::SetStyle).Default(csDropDown);
   b.Property("Text", &TComboBox::Text, &TComboBox::SetText);
   b.Property("OnChange", &TComboBox::OnChange, &TComboBox::OnChange);
+  PublishInput(b, true);
 }
 
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), FItems(std::make_unique<TStringList>()) {
+  FTabStop = true;
   FColor = clWindow;
   SetBounds(0, 0, 145, 21);
   FItems->OnChange.Handler = [this](TObject*) { ItemsChanged(); };
@@ -645,6 +723,18 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
 
 void TComboBox::SetSorted(bool sorted) { FItems->SetSorted(sorted); }
 
+bool TComboBox::DroppedDown() const {
+  auto* w = WidgetOf<QComboBox>(this);
+  return w && w->view() && w->view()->isVisible();
+}
+
+void TComboBox::SetDroppedDown(bool dropped) {
+  auto* w = WidgetOf<QComboBox>(this);
+  if (!w || dropped == DroppedDown()) return;
+  if (dropped) w->showPopup();
+  else w->hidePopup();
+}
+
 void TComboBox::UserChose() {
   auto* w = WidgetOf<QComboBox>(this);
   FItemIndex = w->currentIndex();
@@ -661,7 +751,10 @@ void TComboBox::UserTyped() {
 
 // ---------------------------------------------------------------------------
 
-BEGIN_CLASS(TGroupBox) { b.Property("Caption", &TGroupBox::Caption, &TGroupBox::SetCaption); }
+BEGIN_CLASS(TGroupBox) {
+  b.Property("Caption", &TGroupBox::Caption, &TGroupBox::SetCaption);
+  PublishInput(b, false);
+}
 
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 105); }
 std::unique_ptr<TControlPeer> TGroupBox::CreatePeer() { return std::make_unique<TGroupBoxPeer>(this); }

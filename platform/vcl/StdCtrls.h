@@ -17,12 +17,19 @@ DECLARE_ENUM_TYPE(TScrollStyle);
 DECLARE_ENUM_TYPE(TCheckBoxState);
 DECLARE_ENUM_TYPE(TComboBoxStyle);
 
+// A label. With ShowAccelChar a '&' in the caption underlines the next
+// character, "&&" shows one '&', and Alt with that character focuses the
+// FocusControl.
 class TLabel : public TControl {
   DECLARE_CLASS(TLabel, TControl)
 public:
   explicit TLabel(TComponent* owner);
   AnsiString Caption() const { return GetText(); }
   void SetCaption(const AnsiString& caption) { SetText(caption); }
+  bool ShowAccelChar() const { return FShowAccelChar; }
+  void SetShowAccelChar(bool show);
+  TWinControl* FocusControl() const { return FFocusControl; }
+  void SetFocusControl(TWinControl* control);
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment alignment);
   bool WordWrap() const { return FWordWrap; }
@@ -32,11 +39,14 @@ public:
 
 protected:
   std::unique_ptr<TControlPeer> CreatePeer() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   TAlignment FAlignment = taLeftJustify;
   bool FWordWrap = false;
   bool FTransparent = false;
+  bool FShowAccelChar = true;
+  TWinControl* FFocusControl = nullptr;
 };
 
 // A one-line edit. OnChange fires for every change of the text, typed or set.
@@ -88,6 +98,14 @@ public:
   void SetWordWrap(bool wrap);
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle style);
+  // Tab types a tab character instead of moving to the next control.
+  bool WantTabs() const { return FWantTabs; }
+  void SetWantTabs(bool want);
+  // Positions in Text, where a line break counts two.
+  int32_t SelStart() const;
+  void SetSelStart(int32_t start);
+  int32_t SelLength() const;
+  void SetSelLength(int32_t length);
   TEvent<TObject*> OnChange;
   // The widget's text after the user changed it.
   void UserChanged(const AnsiString& text);
@@ -98,7 +116,8 @@ protected:
 private:
   void LinesChanged();
   std::unique_ptr<TStringList> FLines;
-  bool FReadOnly = false, FWordWrap = true, FFromWidget = false;
+  bool FReadOnly = false, FWordWrap = true, FFromWidget = false, FWantTabs = false;
+  int32_t FSelStart = 0, FSelLength = 0;
   TScrollStyle FScrollBars = ssNone;
 };
 
@@ -220,6 +239,9 @@ public:
   void SetSorted(bool sorted);
   int32_t DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(int32_t count) { FDropDownCount = count; }
+  // The list is open below the box.
+  bool DroppedDown() const;
+  void SetDroppedDown(bool dropped);
 
   TEvent<TObject*> OnChange;
   // The user chose an item or typed.

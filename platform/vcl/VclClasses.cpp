@@ -15,7 +15,7 @@ void RegisterVclClasses() {
                      &TLabel::StaticClass(), &TEdit::StaticClass(), &TMemo::StaticClass(), &TButton::StaticClass(),
                      &TCheckBox::StaticClass(), &TRadioButton::StaticClass(), &TListBox::StaticClass(),
                      &TComboBox::StaticClass(), &TGroupBox::StaticClass(), &TPanel::StaticClass(),
-                     &TBevel::StaticClass(), &TImage::StaticClass(), &TShape::StaticClass(),
+                     &TBevel::StaticClass(), &TPaintBox::StaticClass(), &TTimer::StaticClass(), &TImage::StaticClass(), &TShape::StaticClass(),
                      &TRadioGroup::StaticClass(), &TBitBtn::StaticClass(), &TSpeedButton::StaticClass(),
                      &TProgressBar::StaticClass(), &TStatusBar::StaticClass(), &TPageControl::StaticClass(),
                      &TTabSheet::StaticClass(), &TDateTimePicker::StaticClass(), &TSpinEdit::StaticClass(),

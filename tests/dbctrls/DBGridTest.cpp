@@ -223,6 +223,29 @@ TEST_F(DBGridTest, FollowsOpeningClosingNewSqlAnotherDataSetAndFreedParts) {
   EXPECT_EQ(g->ColumnCount(), 0);
 }
 
+TEST_F(DBGridTest, CtrlEndGoesToTheLastRecordWhateverWasReadBefore) {
+  for (bool uni : {true, false}) {
+    SCOPED_TRACE(uni ? "unidirectional" : "bidirectional");
+    TQuery* q = Query(uni, "select N, NAME from big order by N");
+    TDBGrid* g = Grid(q);
+    q->Open();
+    ASSERT_TRUE(WaitFor([&] { return g->RowCount() > 0; }));
+    ASSERT_LT(g->RowCount(), BigRows);
+    g->SetFocus();
+    Key(form, "Grid", Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(g->Row(), BigRows - 1);
+    EXPECT_EQ(q->FieldByName("N")->AsInteger(), BigRows);
+    EXPECT_EQ(View(g)->currentIndex().row(), BigRows - 1);
+    // Home goes back to the first row, which the grid kept.
+    Key(form, "Grid", Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(g->Row(), 0);
+    EXPECT_EQ(Shown(g, 0, 0), "1");
+    delete g;
+    delete source;
+    delete q;
+  }
+}
+
 TEST_F(DBGridTest, TheDataSourceReferenceIsStreamed) {
   RegisterVclClasses();
   RegisterDbClasses();

@@ -163,6 +163,7 @@ TEST(ControlsTest, ComboBoxTextFollowsItemsAndStyle) {
 }
 
 TEST(DialogsTest, RecordingHandlerAnswersFromItsQueueAndRestores) {
+  TDialogHandler* before = &DialogHandler();
   auto recorder = std::make_unique<TRecordingDialogHandler>();
   TRecordingDialogHandler* r = recorder.get();
   r->Answers = {mrNo, mrYes};
@@ -178,7 +179,7 @@ TEST(DialogsTest, RecordingHandlerAnswersFromItsQueueAndRestores) {
     EXPECT_EQ(r->Records[0].Buttons, mbYesNo);
     EXPECT_EQ(&DialogHandler(), r);
   }
-  EXPECT_NE(dynamic_cast<TBatchDialogHandler*>(&DialogHandler()), nullptr);
+  EXPECT_EQ(&DialogHandler(), before);
 }
 
 TEST(DialogsTest, BatchHandlerSaysYesWhenOfferedElseOk) {

@@ -98,8 +98,9 @@ TEST_F(InteractionTest, InputFilterSeesKeysAndMouseWithVirtualKeysAndScreenPoint
   auto* events = new TApplicationEvents(&form);
   std::vector<TMsg> seen;
   bool swallow = false;
+  // Character messages are InputTest's.
   events->OnMessage = [&](TMsg& m, bool& handled) {
-    seen.push_back(m);
+    if (m.Message != WM_CHAR) seen.push_back(m);
     handled = swallow;
   };
   form.Show();

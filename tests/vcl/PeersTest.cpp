@@ -505,11 +505,13 @@ std::unique_ptr<TBitmap> StateGlyph(int n) {
 }
 
 // How many pixels of the widget's picture have the colour.
+// Pixels of the colour inside the button's frame (the frame is the style's,
+// drawn in the desktop's colours).
 int PixelsOf(QWidget* w, const QColor& color) {
   QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int n = 0;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x) n += QColor(shot.pixel(x, y)) == color;
+  for (int y = 3; y < shot.height() - 3; ++y)
+    for (int x = 3; x < shot.width() - 3; ++x) n += QColor(shot.pixel(x, y)) == color;
   return n;
 }
 
@@ -561,10 +563,14 @@ TEST_F(PeersTest, GlyphButtonsShowTheImageOfTheirState) {
     Pump();
     QWidget* w = c->Widget();
     EXPECT_GT(PixelsOf(w, tc.Shown), 20);
-    for (const QColor& other : {red, green, blue, yellow, Emboss}) {
+    for (const QColor& other : {red, green, blue, yellow}) {
       if (other != tc.Shown) {
         EXPECT_EQ(PixelsOf(w, other), 0) << other.name().toStdString();
       }
+    }
+    // The style may draw a pixel or two in the shadow colour; an embossed glyph has dozens.
+    if (tc.Shown != Emboss) {
+      EXPECT_LT(PixelsOf(w, Emboss), 5) << "not embossed";
     }
     EXPECT_EQ(PixelsOf(w, Ground), 0) << "the ground is transparent";
     if (tc.State == Pressed) {

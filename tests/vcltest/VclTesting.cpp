@@ -9,13 +9,18 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "Dialogs.h"
 #include "Menus.h"
 #include "QtBridge.h"
 
 namespace VclTest {
 
 void StartApplication() {
-  if (!QtApplicationExists()) Application()->Initialize();
+  if (QtApplicationExists()) return;
+  Application()->Initialize();
+  // On a real display the application would answer with real dialogs; a test
+  // answers through the handler it installs, and the batch handler otherwise.
+  if (dynamic_cast<TQtDialogHandler*>(&DialogHandler())) SetDialogHandler(std::make_unique<TBatchDialogHandler>());
 }
 
 void Pump() {
@@ -112,7 +117,9 @@ void DoubleClick(TComponent* root, const AnsiString& name, QPoint pos) {
 
 void MouseMove(TComponent* root, const AnsiString& name, QPoint pos) {
   QWidget* w = WidgetNamed(root, name);
-  QTest::mouseMove(w, pos);
+  // Through the window, as the window system moves the mouse (a real display
+  // would move the pointer itself, and tell later).
+  QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), pos));
   Pump();
 }
 
