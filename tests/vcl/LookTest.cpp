@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 #include "Forms.h"
@@ -39,7 +40,10 @@ TEST(LookTest, LabelsDrawTheirCaptionWithoutTheAcceleratorMark) {
                {"no mark", "no mark"}, {"ends with &", "ends with &"}, {"&&&x", "&x"}};
   for (const auto& c : cases) {
     label->SetCaption(c.Caption);
-    EXPECT_EQ(static_cast<QLabel*>(label->Widget())->text(), c.Shown) << c.Caption;
+    const auto* shown = static_cast<QLabel*>(label->Widget());
+    const QString text =
+        shown->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(shown->text()).toPlainText() : shown->text();
+    EXPECT_EQ(text, c.Shown) << c.Caption;
     EXPECT_EQ(label->Caption(), c.Caption);
   }
 }
