@@ -7,6 +7,7 @@
 #include "DBTables.h"
 #include "FileSystem.h"
 #include "PgConnection.h"
+#include "ProgramData.h"
 #include "ScopeGuard.h"
 #include "Settings.h"
 
@@ -37,9 +38,12 @@ AnsiString CanonicalDriver(const AnsiString& driver) {
   throw EDatabaseError("Unknown driver: " + driver);
 }
 
-// The sample database directory: $VORDA_SAMPLE_DB, else the one the build made.
+// The sample database directory: $VORDA_SAMPLE_DB, else the one in the program's
+// data folder (installed, or the build's bin/ beside share/), else the one the
+// build made, for tools and tests that run from elsewhere.
 AnsiString SampleDirectory() {
   if (const char* env = std::getenv("VORDA_SAMPLE_DB"); env && *env) return env;
+  if (AnsiString installed = ProgramDataPath("samples/db"); !installed.empty()) return installed;
 #ifdef VORDA_SAMPLE_DB_DIR
   return VORDA_SAMPLE_DB_DIR;
 #else

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "ProgramData.h"
+
 extern char** environ;
 
 namespace {
@@ -65,12 +67,6 @@ bool IsRegularFile(const AnsiString& path, bool executable) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return !executable || ::access(path.c_str(), X_OK) == 0;
-}
-
-AnsiString RunningProgramDir() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? ExtractFilePath(AnsiString(buf, size_t(n))) : AnsiString();
 }
 
 // The names a program may have on disk, most specific first.
