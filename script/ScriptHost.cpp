@@ -12,11 +12,6 @@ std::unique_ptr<TScriptHost>& InstalledHost() {
   return host;
 }
 
-TStrings*& CollectedList() {
-  static TStrings* list = nullptr;
-  return list;
-}
-
 constexpr const char* NoHost = "No report host";
 
 }  // namespace
@@ -42,5 +37,5 @@ bool ScriptRunProcess(const AnsiString& commandLine, bool wait, bool show) {
   return StartProcess(commandLine, wait, show).Started();
 }
 
-void SetCollectedComponents(TStrings* list) { CollectedList() = list; }
-TStrings* CollectedComponents() { return CollectedList(); }
+void SetCollectedComponents(TStrings* list) { ScriptSession().CollectedComponents = list; }
+TStrings* CollectedComponents() { return ScriptSession().CollectedComponents; }
