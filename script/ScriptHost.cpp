@@ -2,6 +2,8 @@
 // reaches the designer and the main window only through them.
 #include "ScriptHost.h"
 
+#include <utility>
+
 #include "ExprSupport.h"
 #include "Process.h"
 
@@ -37,5 +39,5 @@ bool ScriptRunProcess(const AnsiString& commandLine, bool wait, bool show) {
   return StartProcess(commandLine, wait, show).Started();
 }
 
-void SetCollectedComponents(TStrings* list) { ScriptSession().CollectedComponents = list; }
+TStrings* SetCollectedComponents(TStrings* list) { return std::exchange(ScriptSession().CollectedComponents, list); }
 TStrings* CollectedComponents() { return ScriptSession().CollectedComponents; }

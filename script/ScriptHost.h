@@ -78,6 +78,9 @@ bool ScriptRunProcess(const AnsiString& commandLine, bool wait, bool show);
 
 // The container window's list of component names, handed over by the main
 // window; nullptr until then. The list stays the caller's; the session
-// (ScriptSession.h) keeps it.
-void SetCollectedComponents(TStrings* list);
+// (ScriptSession.h) keeps it. The setter gives back the previous list; the
+// window that owns the list hands it over with a scope, so that it is taken
+// back before the list goes.
+TStrings* SetCollectedComponents(TStrings* list);
 TStrings* CollectedComponents();
+using TCollectedComponentsScope = THookScope<TStrings*, &SetCollectedComponents>;

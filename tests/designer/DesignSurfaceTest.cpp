@@ -6,7 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "DesignKinds.h"
 #include "DesignSurface.h"
@@ -24,13 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // A new report with the designer's windows and its surface around it, the
 // dialogs recorded.
@@ -204,7 +197,10 @@ TEST_F(DesignSurfaceTest, FramesAreNoComponentsOfTheReport) {
   EXPECT_TRUE(Surface.Frames().empty());
   EXPECT_TRUE(Surface.MultiSelection.empty());
   EXPECT_EQ(Surface.SelectionFrame(), nullptr);
-  EXPECT_EQ(ReadBytes(Dir.Path() / "framed.rp").find("Bevel"), std::string::npos);
+  std::ifstream saved(Dir.Path() / "framed.rp", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
+  EXPECT_NE(bytes.find("qrShape1"), std::string::npos);
+  EXPECT_EQ(bytes.find("Bevel"), std::string::npos);
 }
 
 TEST_F(DesignSurfaceTest, FramesFollowTheirControlsAndGoWithTheirParents) {

@@ -163,6 +163,20 @@ TEST_F(RunDriverTest, LoadFromMainKeepsTheLoadedReportAfterAPreview) {
   EXPECT_FALSE(run.SkipRestoreAfterRun);
 }
 
+// A report loaded outside any run (from an evaluation, say) leaves nothing
+// behind for the next run: that run still puts its queries back.
+TEST_F(RunDriverTest, ALoadOutsideARunLeavesTheNextRestoreAlone) {
+  const std::string other = (Temp.Path() / "other.rp").string();
+  Doc->SetE_File(other);
+  ASSERT_TRUE(Doc->SaveReport());
+  EXPECT_EQ(ParseScriptText("QuickRep1.LOAD('" + other + "')")->ReadString(), "FALSE");
+  EXPECT_EQ(Doc->E_File(), other);
+  const AnsiString before = Form().Query(2)->SQL()->Text();
+  SetProgram("Procedure Main;\r\nbegin\r\nQ2.SQL:='select 2';\r\nend;");
+  TReportRun(*Doc).Preview();
+  EXPECT_EQ(Form().Query(2)->SQL()->Text(), before);
+}
+
 // Records the packed reports the document is asked to open.
 class TPackedReportWindows : public TReportWindows {
 public:
