@@ -50,8 +50,11 @@ struct TReaderState {
   int StatementStart = 0;
   std::array<TLevelRec, MaxProgLevels + 1> Levels;  // indexed from 1
   int Top = 0;
+  // The level whose body is skipped (0: none).
   int SkipLevel = 0;
+  // The form number of the statement before.
   int Previous = 0;
+  // The statement reduced to its form ("IF y THEN") and the form's number.
   AnsiString Form;
   int FormNumber = skEmpty;
   std::array<AnsiString, MaxProgTokens> Tokens;
