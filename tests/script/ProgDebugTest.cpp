@@ -21,7 +21,7 @@ protected:
     ProgTest::SetUp();
     Ints({"X"});
     Load(Program);
-    Application()->ProcessMessagesHook = [this] {
+    Application()->SetProcessMessagesHook([this] {
       if (!Debugger().Paused) return;
       FPauses.push_back({FEditor.SelectedRow(), Var("X")});
       EXPECT_EQ(FEditor.RowColour(FEditor.SelectedRow()), clBlue);
@@ -32,7 +32,7 @@ protected:
       auto action = std::move(FActions.front());
       FActions.pop_front();
       action();
-    };
+    });
   }
   void Then(std::function<void()> action) { FActions.push_back(std::move(action)); }
   void ThenCommand(TDebugState command) {

@@ -142,9 +142,9 @@ TEST_F(ProgNestedRunTest, TerminateInAnEventStopsTheInterruptedRun) {
   Load("Procedure Main;\nbegin\n SHOWMESSAGE('fire:E');\n Y:=1;\nend;\n"
        "Procedure E;\nbegin\n WHILE (1=1) DO X:=X+1;\nend;\n");
   int calls = 0;
-  Application()->ProcessMessagesHook = [&] {
+  Application()->SetProcessMessagesHook([&] {
     if (++calls == 2) DebugCommand(TDebugState::Terminate, "MAIN");
-  };
+  });
   EXPECT_FALSE(RunProcedure("MAIN", false));
   EXPECT_EQ(Var("Y"), "0");
   EXPECT_EQ(FFiring->Results, std::vector<bool>{false});
@@ -157,12 +157,12 @@ TEST_F(ProgNestedRunTest, SteppingGoesOnAfterAnEvent) {
   Load("Procedure Main;\nbegin\n SHOWMESSAGE('fire:E');\n Y:=1;\n Z:=1;\nend;\n"
        "Procedure E;\nbegin\n X:=1;\nend;\n");
   int pauses = 0;
-  Application()->ProcessMessagesHook = [&] {
+  Application()->SetProcessMessagesHook([&] {
     if (Debugger().Paused) {
       ++pauses;
       Debugger().Paused = false;  // as the editor's Step command releases a pause
     }
-  };
+  });
   Debugger().State = TDebugState::Step;
   EXPECT_TRUE(RunProcedure("MAIN", true));
   EXPECT_EQ(Var("Z"), "1");

@@ -153,10 +153,10 @@ TEST_F(ProgRunTest, HighlightedRunColoursTheEditorOnlyWhileRunning) {
   TColor during = clWhite;
   FEditor.SetBackgroundColour(clWhite);
   Load(Main("X:=1;"));
-  Application()->ProcessMessagesHook = [&] {
+  Application()->SetProcessMessagesHook([&] {
     during = FEditor.BackgroundColour();
     if (Debugger().Paused) DebugCommand(TDebugState::Run, "MAIN");
-  };
+  });
   Debugger().State = TDebugState::Step;
   EXPECT_TRUE(RunProcedure("MAIN", true));
   EXPECT_EQ(during, clAqua);
@@ -176,9 +176,9 @@ TEST_F(ProgRunTest, TerminateReachesAnEndlessLoop) {
   Ints({"X"});
   Load(Main("WHILE (1=1) DO X:=X+1;"));
   int calls = 0;
-  Application()->ProcessMessagesHook = [&] {
+  Application()->SetProcessMessagesHook([&] {
     if (++calls == 3) DebugCommand(TDebugState::Terminate, "MAIN");
-  };
+  });
   EXPECT_FALSE(RunProcedure("MAIN", false));
   EXPECT_EQ(calls, 3);
   EXPECT_GT(std::stoi(Var("X")), 1000);
@@ -191,12 +191,12 @@ TEST_F(ProgRunTest, ReplacingTheProgramDuringARunKeepsTheRunningObject) {
   TPlainTextEditor other("Procedure Main;\nbegin\n X:=100;\nend;");
   Load(Main("X:=1;\nX:=2;\nX:=3;"));
   bool replaced = false;
-  Application()->ProcessMessagesHook = [&] {
+  Application()->SetProcessMessagesHook([&] {
     if (!Debugger().Paused || replaced) return;
     replaced = true;
     ProgInit(other);
     DebugCommand(TDebugState::Run, "MAIN");
-  };
+  });
   Debugger().State = TDebugState::Step;
   EXPECT_TRUE(RunProcedure("MAIN", false));
   EXPECT_EQ(Var("X"), "3");
@@ -213,16 +213,16 @@ TEST_F(ProgRunTest, OnlyTheSystemsOwnErrorsEndARunWithFalse) {
   FEditor.SetBackgroundColour(clWhite);
   Load(Main("X:=1;\nX:=2;"));
   Debugger().State = TDebugState::Step;  // every statement pauses, and a pause processes messages
-  Application()->ProcessMessagesHook = [] { throw std::bad_alloc(); };
+  Application()->SetProcessMessagesHook([] { throw std::bad_alloc(); });
   EXPECT_THROW(RunProcedure("MAIN", true), std::bad_alloc);
   EXPECT_EQ(FEditor.BackgroundColour(), clWhite);
   EXPECT_FALSE(ScriptSession().InteractiveErrors);
-  Application()->ProcessMessagesHook = [] { throw std::logic_error("not the script's"); };
+  Application()->SetProcessMessagesHook([] { throw std::logic_error("not the script's"); });
   EXPECT_THROW(RunProcedure("MAIN", false), std::logic_error);
-  Application()->ProcessMessagesHook = [] { throw EConvertError("the script's"); };
+  Application()->SetProcessMessagesHook([] { throw EConvertError("the script's"); });
   EXPECT_FALSE(RunProcedure("MAIN", false));
 
-  Application()->ProcessMessagesHook = nullptr;
+  Application()->SetProcessMessagesHook(nullptr);
   ResetDebugger();
   EXPECT_TRUE(RunProcedure("MAIN", false));
   EXPECT_EQ(Var("X"), "2");

@@ -24,7 +24,7 @@ protected:
   }
   void TearDown() override {
     ProgFree();
-    Application()->ProcessMessagesHook = nullptr;
+    Application()->SetProcessMessagesHook(nullptr);
     ResetDebugger();
     FScope.reset();
     ScriptTest::TearDown();
