@@ -176,6 +176,8 @@ private:
   void EndRun(bool runMode, bool nested);
 
   TProgEditor& FEditor;
+  // The session the program belongs to (the one of its ProgInit).
+  TScriptSession& FSession;
   std::vector<TProcedure> FProcedures;
   // The reader state of the run in progress.
   TReaderState FState;

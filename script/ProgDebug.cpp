@@ -4,7 +4,7 @@
 #include "Prog.h"
 
 bool TProg::PauseApplies() const {
-  const TDebugState state = ScriptSession().Debugger.State;
+  const TDebugState state = FSession.Debugger.State;
   return state == TDebugState::Step || (state == TDebugState::Goto && FState.Marked);
 }
 
@@ -28,7 +28,7 @@ void TProg::ForgetHighlight() {
 // Waits for a debugging command. Without a user-interface layer nothing could
 // ever answer, so the run goes on at once.
 void TProg::Pause() {
-  TScriptSession& session = ScriptSession();
+  TScriptSession& session = FSession;
   session.Debugger.Paused = true;
   Highlight();
   while (session.Debugger.Paused && !session.StopRequested)

@@ -52,9 +52,9 @@ class TProg::TInterruptedRun {
 public:
   explicit TInterruptedRun(TProg& prog)
       : FProg(prog), FState(std::exchange(prog.FState, TReaderState())),
-        FDebugPaused(ScriptSession().Debugger.Paused), FStopRequested(ScriptSession().StopRequested) {}
+        FDebugPaused(prog.FSession.Debugger.Paused), FStopRequested(prog.FSession.StopRequested) {}
   ~TInterruptedRun() {
-    TScriptSession& session = ScriptSession();
+    TScriptSession& session = FProg.FSession;
     FProg.FState = std::move(FState);
     session.Debugger.Paused = FDebugPaused;
     session.StopRequested = session.StopRequested || FStopRequested;
@@ -86,7 +86,7 @@ bool TProg::ExecuteProgram(bool runMode, const AnsiString& name) {
 bool TProg::StartRun(bool runMode, const AnsiString& name) {
   FState = TReaderState();
   BeginReading(0);
-  TScriptSession& session = ScriptSession();
+  TScriptSession& session = FSession;
   session.Debugger.Paused = false;
   session.StopRequested = false;
   FState.Pos = ProcedurePosition(AnsiUpperCase(Trim(name)));
@@ -103,7 +103,7 @@ bool TProg::StartRun(bool runMode, const AnsiString& name) {
 // Reads and executes (or checks) statements until the procedure returns or
 // the text ends; false when a stop ends the run.
 bool TProg::RunStatements(bool runMode) {
-  TScriptSession& session = ScriptSession();
+  TScriptSession& session = FSession;
   while (FState.Pos < static_cast<int>(FState.Text.size())) {
     FState.StatementStart = FState.Pos;
     if (session.StopRequested) return false;
@@ -129,7 +129,7 @@ bool TProg::RunStatements(bool runMode) {
 void TProg::EndRun(bool runMode, bool nested) {
   if (!runMode) CheckEnd();
   if (nested) return;
-  TScriptSession& session = ScriptSession();
+  TScriptSession& session = FSession;
   session.InteractiveErrors = false;
   session.Debugger.State = TDebugState::Run;
 }
@@ -141,7 +141,7 @@ bool TProg::Push(char kind) {
   if (FState.Top >= MaxLevels) {
     ReportProgramError("Too deep nesting: more than 100 blocks, loops and procedure calls");
     // A frame that is missing would pair every later END with the wrong block.
-    ScriptSession().StopRequested = true;
+    FSession.StopRequested = true;
     return false;
   }
   TLevelRec& frame = FState.Levels[static_cast<size_t>(++FState.Top)];

@@ -63,7 +63,7 @@ void TProg::BeginReading(int position) {
 // Takes the next character: tests for a stop, follows carriage returns with
 // the caret and makes the debugging marks.
 bool TProg::NextChar(char& c) {
-  if (ScriptSession().StopRequested) return false;
+  if (FSession.StopRequested) return false;
   c = FState.Text[static_cast<size_t>(FState.Pos)];
   if (c == '\r') {
     FState.Line = FEditor.PlaceCaret(FState.Pos);
@@ -78,7 +78,7 @@ bool TProg::NextChar(char& c) {
 
 void TProg::MarkForDebugging() {
   if (FState.Marked) return;
-  TDebugger& debugger = ScriptSession().Debugger;
+  TDebugger& debugger = FSession.Debugger;
   if (FState.Line == debugger.RunToLine && debugger.RunToLine > 0) {
     FState.Marked = true;
   } else if (debugger.Breakpoints.count(FState.Line) != 0) {

@@ -60,7 +60,9 @@ TProg* ActiveProg() {
   return session.ActiveProg ? session.ActiveProg : session.Program.get();
 }
 
-TProg::TProg(TProgEditor& editor) : FEditor(editor) { ScriptSession().LastScriptError = TLastScriptError(); }
+TProg::TProg(TProgEditor& editor) : FEditor(editor), FSession(ScriptSession()) {
+  FSession.LastScriptError = TLastScriptError();
+}
 
 // ---------------------------------------------------------------------------
 // Procedure table
