@@ -70,6 +70,11 @@ struct TReaderState {
   bool Continued = false;
   int FirstChar = -1;
   int HighlightedRow = -1;
+
+  // Back to a fresh state's values without making the arrays anew: every
+  // run starts so, and an event's run is short. The block stack keeps its
+  // records (Push writes every field of the one it takes).
+  void Restart();
 };
 
 // The program object, bound to the editor that holds the text (not owned).

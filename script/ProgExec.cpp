@@ -68,6 +68,17 @@ private:
   bool FDebugPaused, FStopRequested;
 };
 
+void TReaderState::Restart() {
+  for (AnsiString& token : Tokens) token.clear();
+  for (AnsiString& part : Parts) part.clear();
+  Form.clear();
+  Pos = Line = StatementStart = Top = SkipLevel = Previous = 0;
+  TokenIndex = PartIndex = PartCount = BlockDepth = 0;
+  FormNumber = skEmpty;
+  AfterHeader = Rejected = Marked = MarkPending = Continued = false;
+  FirstChar = HighlightedRow = -1;
+}
+
 bool TProg::ExecuteProgram(bool runMode, const AnsiString& name) {
   const bool nested = Running();
   std::optional<TInterruptedRun> interrupted;
@@ -84,7 +95,7 @@ bool TProg::ExecuteProgram(bool runMode, const AnsiString& name) {
 // check mode) with the procedure's frame on the stack; false when the
 // procedure does not exist.
 bool TProg::StartRun(bool runMode, const AnsiString& name) {
-  FState = TReaderState();
+  FState.Restart();
   BeginReading(0);
   TScriptSession& session = FSession;
   session.Debugger.Paused = false;
