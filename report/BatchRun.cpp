@@ -21,6 +21,7 @@
 #include "QuickRpt.h"
 #include "ReportDocument.h"
 #include "ReportHost.h"
+#include "RunDriver.h"
 #include "ScriptHost.h"
 #include "prExpr.h"
 
@@ -137,29 +138,103 @@ const TExportWriter* FindExportWriter(const std::vector<TExportWriter>& writers,
   return nullptr;
 }
 
-int RunBatch(const TBatchOptions& options) {
-  // No window ever shows; the platform draws offscreen.
-  const THeadlessStart headless;
-  RegisterExtraFilters();
-  // Writers of one file per page name their files after the output file
-  // (OUT0001.EXT, OUT0002.EXT …) rather than fixed names.
+namespace {
+
+// Writers of one file per page name their files after the output file
+// (OUT0001.EXT, OUT0002.EXT …) rather than fixed names.
+void NamePageFilesAfterOutput() {
   for (TPageFileOptions* pageFiles : {static_cast<TPageFileOptions*>(&ExtraOptions().HTML),
                                     static_cast<TPageFileOptions*>(&ExtraOptions().CSS2),
                                     static_cast<TPageFileOptions*>(&ExtraOptions().BMP),
                                     static_cast<TPageFileOptions*>(&ExtraOptions().JPEG)})
     pageFiles->UseFileName = true;
-  const std::vector<TExportWriter> writers = ExportWriters();
-  const TExportWriter* writer = nullptr;
-  if (options.Output == TBatchOutput::Export) {
-    writer = FindExportWriter(writers, options.OutputFile, options.FilterName);
-    if (!writer) {
-      Fail(options.FilterName.empty()
-               ? "no export writer for \"" + ExtractFileExt(options.OutputFile) + "\" files; known extensions: " +
-                     WriterNames(writers, true)
-               : "no export filter named \"" + options.FilterName + "\"; known filters: " + WriterNames(writers, false));
-      return 1;
-    }
+}
+
+// The writer of an --export run; nullptr after the message when none fits.
+const TExportWriter* ChooseWriter(const TBatchOptions& options, const std::vector<TExportWriter>& writers) {
+  const TExportWriter* writer = FindExportWriter(writers, options.OutputFile, options.FilterName);
+  if (!writer) {
+    Fail(options.FilterName.empty()
+             ? "no export writer for \"" + ExtractFileExt(options.OutputFile) + "\" files; known extensions: " +
+                   WriterNames(writers, true)
+             : "no export filter named \"" + options.FilterName + "\"; known filters: " + WriterNames(writers, false));
   }
+  return writer;
+}
+
+// Loads the report into the document and runs it as the hidden preview runs
+// it (the preview only prepares the pages); false after the message.
+bool RunReport(TReportDocument& document, const AnsiString& reportFile) {
+  try {
+    // A report that cannot be read leaves the fresh document without a file;
+    // the reason was shown already.
+    document.LoadReportQuiet(reportFile);
+    if (document.E_File().empty()) {
+      Fail("cannot load the report " + reportFile);
+      return false;
+    }
+    TReportRun(document).PreviewHidden();
+    return true;
+  } catch (const Exception& error) {
+    Fail(error.Message);
+    return false;
+  }
+}
+
+// The pages of a run that ended normally; nullptr after the message.
+const TQRPageModel* PreparedPages(TQuickRep* report, const TConsoleDialogHandler& dialogs) {
+  if (dialogs.StopAnswered() || !report || report->Cancelled()) {
+    Fail("the report's program was stopped; nothing was written");
+    return nullptr;
+  }
+  if (report->Pages().PageCount() == 0) {
+    Fail("the report made no pages; nothing was written");
+    return nullptr;
+  }
+  return &report->Pages();
+}
+
+// Writes the pages to the chosen output; false after the message, with no
+// output file left behind.
+bool WritePages(const TBatchOptions& options, const TExportWriter* writer, TQuickRep& report,
+                const TQRPageModel& pages) {
+  try {
+    switch (options.Output) {
+      case TBatchOutput::Print:
+        QRPrintToPrinter(pages, options.PrinterName.empty() ? report.PrinterSettings()->PrinterName : options.PrinterName,
+                         report.PrinterSettings()->Copies, report.ReportTitle());
+        break;
+      case TBatchOutput::Pdf: {
+        TOutputFile output(options.OutputFile);
+        QRPrintToPDF(pages, options.OutputFile, report.ReportTitle());
+        output.Keep();
+        break;
+      }
+      case TBatchOutput::Export: {
+        TOutputFile output(options.OutputFile);
+        writer->Write(pages, report.Font(), options.OutputFile);
+        output.Keep();
+        break;
+      }
+    }
+    return true;
+  } catch (const Exception& error) {
+    Fail(error.Message);
+    return false;
+  }
+}
+
+}  // namespace
+
+int RunBatch(const TBatchOptions& options) {
+  // No window ever shows; the platform draws offscreen.
+  const THeadlessStart headless;
+  RegisterExtraFilters();
+  NamePageFilesAfterOutput();
+  const std::vector<TExportWriter> writers = ExportWriters();
+  const bool exporting = options.Output == TBatchOutput::Export;
+  const TExportWriter* writer = exporting ? ChooseWriter(options, writers) : nullptr;
+  if (exporting && !writer) return 1;
   if (!FileExists(options.ReportFile)) {
     Fail(options.ReportFile + " file not exists");
     return 1;
@@ -168,11 +243,9 @@ int RunBatch(const TBatchOptions& options) {
   auto handler = std::make_unique<TConsoleDialogHandler>();
   TConsoleDialogHandler& dialogs = *handler;
   TDialogHandlerScope dialogScope(std::move(handler));
-  UseDialogServiceForScriptErrors();
   if (!ApplyScriptOptions(options.Script)) return 1;
 
-  // Without the window dialogs the run's preview only prepares the pages. The
-  // application owns the report form, so that the program finds it by name.
+  // The application owns the report form, so that the program finds it by name.
   TReportDocument document(Application());
   // The form goes with the run, not with the application at exit, when the
   // statics its components leave may be gone already.
@@ -180,57 +253,10 @@ int RunBatch(const TBatchOptions& options) {
     TA_ReportForm* Form;
     ~TFormScope() { delete Form; }
   } formScope{&document.Form()};
-  InstallReportHost(document);
   // The host names the document: it goes first.
-  struct THostScope {
-    ~THostScope() { SetScriptHost(nullptr); }
-  } hostScope;
-  try {
-    // A report that cannot be read leaves the fresh document without a file;
-    // the reason was shown already.
-    document.LoadReportQuiet(options.ReportFile);
-    if (document.E_File().empty()) {
-      Fail("cannot load the report " + options.ReportFile);
-      return 1;
-    }
-    document.Form().RunPreviewHidden();
-  } catch (const Exception& error) {
-    Fail(error.Message);
-    return 1;
-  }
+  const TReportHostScope host(document);
+  if (!RunReport(document, options.ReportFile)) return 1;
   TQuickRep* report = document.Form().Report();
-  if (dialogs.StopAnswered() || !report || report->Cancelled()) {
-    Fail("the report's program was stopped; nothing was written");
-    return 1;
-  }
-  const TQRPageModel& pages = report->Pages();
-  if (pages.PageCount() == 0) {
-    Fail("the report made no pages; nothing was written");
-    return 1;
-  }
-
-  try {
-    switch (options.Output) {
-      case TBatchOutput::Print:
-        QRPrintToPrinter(pages, options.PrinterName.empty() ? report->PrinterSettings()->PrinterName : options.PrinterName,
-                         report->PrinterSettings()->Copies, report->ReportTitle());
-        break;
-      case TBatchOutput::Pdf: {
-        TOutputFile output(options.OutputFile);
-        QRPrintToPDF(pages, options.OutputFile, report->ReportTitle());
-        output.Keep();
-        break;
-      }
-      case TBatchOutput::Export: {
-        TOutputFile output(options.OutputFile);
-        writer->Write(pages, report->Font(), options.OutputFile);
-        output.Keep();
-        break;
-      }
-    }
-  } catch (const Exception& error) {
-    Fail(error.Message);
-    return 1;
-  }
-  return 0;
+  const TQRPageModel* pages = PreparedPages(report, dialogs);
+  return pages && WritePages(options, writer, *report, *pages) ? 0 : 1;
 }

@@ -16,7 +16,6 @@ constexpr const char* InvalidFile = "Invalid file: ";
 constexpr const char* ExtensionMessage = " extension must bee \".rp\" or \".rpd\"";
 constexpr const char* InspectorError =
     "Unknow error. Can not create object inspector.\rPlease, save report and restart Vorda.";
-constexpr const char* SaveFilter = "*.rp   (report)  *.rpd  (report with data compress)|*.rp;*.rpd";
 
 // Runs a step whose errors do not stop the operation.
 template <class F> void IgnoringErrors(F step) {
@@ -30,6 +29,24 @@ bool IsControl(const TComponent* c) { return dynamic_cast<const TControl*>(c) !=
 
 }  // namespace
 
+// Asks to be told when the form is freed, so that a form owned elsewhere
+// (by the application, where programs find it by name) may go first.
+class TReportDocument::TFormWatch : public TComponent {
+public:
+  TFormWatch(TReportDocument& document, TA_ReportForm& form) : TComponent(nullptr), FDocument(document) {
+    FreeNotification(&form);
+  }
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == FDocument.FForm) FDocument.FForm = nullptr;
+  }
+
+private:
+  TReportDocument& FDocument;
+};
+
 TReportDocument::TReportDocument(TComponent* owner) : FWindows(std::make_unique<TReportWindows>()) {
   if (owner) {
     FForm = new TA_ReportForm(owner);  // freed by its owner
@@ -37,15 +54,24 @@ TReportDocument::TReportDocument(TComponent* owner) : FWindows(std::make_unique<
     FOwnedForm = std::make_unique<TA_ReportForm>(nullptr);
     FForm = FOwnedForm.get();
   }
-  FForm->SetDocument(this);
+  FFormWatch = std::make_unique<TFormWatch>(*this, *FForm);
 }
 
 TReportDocument::~TReportDocument() {
-  if (FForm) FForm->SetDocument(nullptr);
+  // The watch goes before the form it watches.
+  FFormWatch.reset();
 }
 
-void TReportDocument::SetWindows(std::unique_ptr<TReportWindows> windows) {
+std::unique_ptr<TReportWindows> TReportDocument::SetWindows(std::unique_ptr<TReportWindows> windows) {
+  std::unique_ptr<TReportWindows> previous = std::move(FWindows);
   FWindows = windows ? std::move(windows) : std::make_unique<TReportWindows>();
+  return previous;
+}
+
+TReportRun* TReportDocument::SetActiveRun(TReportRun* run) {
+  TReportRun* previous = FActiveRun;
+  FActiveRun = run;
+  return previous;
 }
 
 void TReportDocument::SetE_File(const AnsiString& fileName) {
@@ -80,19 +106,19 @@ void TReportDocument::NewReport(bool clearQueries) {
   SetProgramText(DefaultProgram);
   FreeFormControls();
   CreateDefaultReport();
+  FWindows->DocumentReplaced(false);
 }
 
 // Frees the controls of the form, the last first; queries, databases,
 // filters and application events stay. A band takes its children along.
 void TReportDocument::FreeFormControls() {
   TA_ReportForm& form = *FForm;
-  form.RemoveFrames();
+  FWindows->DocumentReplacing();
   for (int i = form.ComponentCount() - 1; i >= 0; --i) {
     if (i >= form.ComponentCount()) continue;
     TComponent* c = form.Components(i);
     if (IsControl(c)) IgnoringErrors([c] { delete c; });
   }
-  form.CurrentComponent = nullptr;
 }
 
 void TReportDocument::CreateDefaultReport() {
@@ -147,7 +173,7 @@ void TReportDocument::OpenReportFile(const AnsiString& fileName) {
 }
 
 void TReportDocument::LoadReportFiles(const AnsiString& fileName, bool quiet) {
-  FWindows->ShowProgress();
+  FWindows->ShowProgress(TReportWindows::KeepProgress);
   Application()->ProcessMessages();
 
   // The report file is read and checked whole before anything changes.
@@ -181,13 +207,10 @@ void TReportDocument::LoadReportFiles(const AnsiString& fileName, bool quiet) {
   SetSaveCaption();
 
   IgnoringErrors([this] { FWindows->CloseInspector(); });
-  IgnoringErrors([this] {
-    FForm->RemoveFrames();
-    FForm->CurrentComponent = nullptr;
-  });
+  IgnoringErrors([this] { FWindows->DocumentReplacing(); });
   FreeFormComponents();
   if (!quiet) FWindows->FocusMainWindow();
-  FWindows->ShowProgress();
+  FWindows->ShowProgress(TReportWindows::KeepProgress);
   Application()->ProcessMessages();
 
   ReadReportFile(reportText);
@@ -197,9 +220,9 @@ void TReportDocument::LoadReportFiles(const AnsiString& fileName, bool quiet) {
   if (!FWindows->EnsureInspector()) MessageDlg(InspectorError, mtError, TMsgDlgButtons{mbOK});
   FWindows->PlaceWindows(*FForm);
   FForm->SetReport(dynamic_cast<TQuickRep*>(FForm->FindComponent("QuickRep1")));
-  FForm->CurrentComponent = FForm->Report();
+  FWindows->DocumentReplaced(true);
   if (quiet) {
-    FWindows->ShowProgress();
+    FWindows->ShowProgress(TReportWindows::KeepProgress);
     FWindows->ShowInspector(FForm->Report(), false);
     return;
   }
@@ -242,14 +265,12 @@ bool TReportDocument::ReadReportFile(const AnsiString& text) {
 // Save
 
 bool TReportDocument::SaveReport() {
-  IgnoringErrors([this] { FForm->EndDragOperation(); });
+  IgnoringErrors([this] { FWindows->EndDesignMoves(); });
   IgnoringErrors([this] { FWindows->RemoveDesignPopup(); });
   if (Trim(FCurrentFileName).empty()) {
-    TSaveDialog dialog(nullptr);
-    dialog.SetDefaultExt(".rp");
-    dialog.SetFilter(SaveFilter);
-    if (!dialog.Execute()) return false;
-    SetE_File(dialog.FileName());
+    const AnsiString chosen = FWindows->AskReportFileName(FCurrentFileName, FCurrentFileDir);
+    if (chosen.empty()) return false;
+    SetE_File(chosen);
   }
   const AnsiString ext = AnsiLowerCase(ExtractFileExt(FFile));
   if (ext != ".rp" && ext != ".rpd") MessageDlg(FFile + ExtensionMessage, mtError, TMsgDlgButtons{mbOK});
@@ -260,7 +281,7 @@ bool TReportDocument::SaveReport() {
     return true;
   }
   SetE_File(ChangeFileExt(FFile, ".rp"));
-  FForm->RemoveFrames();
+  FWindows->BeforeSave();
   SetSaveCaption();
   WriteReportPair();
   ReportModified = false;

@@ -1,39 +1,19 @@
 // The current report of the program: its form, its program text, the file it
 // came from and whether it changed since; new, load and save of the pair of
-// files ".rp" (the report form as a form file) and ".pr" (the program).
+// files ".rp" (the report form as a form file) and ".pr" (the program). It
+// tells its windows (ReportWindows.h) what happens and asks them what only a
+// window can answer (the name of an unnamed report); it shows no window itself.
 #pragma once
 
 #include <memory>
 
 #include "ProgEditor.h"
+#include "ReportWindows.h"
+#include "ScopeGuard.h"
 #include "TStringList.h"
 #include "uReport1.h"
 
-// The windows around the document (main window, object inspector, progress
-// form, design popup menu, packed reports). Every step defaults to nothing,
-// so the document runs headless; the designer overrides what it shows.
-class TReportWindows {
-public:
-  virtual ~TReportWindows() = default;
-  virtual void RemoveDesignPopup() {}
-  virtual void ShowProgress() {}
-  virtual void CloseInspector() {}
-  // Creates the object inspector when it does not exist; false when that fails.
-  virtual bool EnsureInspector() { return true; }
-  // Lets the inspector show the form's components with root selected.
-  virtual void ShowInspector(TComponent* /*root*/, bool /*show*/) {}
-  virtual void FocusMainWindow() {}
-  // Inspector at the left under the main window, the report form beside it.
-  virtual void PlaceWindows(TA_ReportForm& /*form*/) {}
-  virtual void ShowReportForm(TA_ReportForm& /*form*/) {}
-  virtual void ClearMacroName() {}
-  // The File > Save caption changed.
-  virtual void SaveCaptionChanged(const AnsiString& /*caption*/) {}
-  // A packed report (".rpd") is opened or saved by the packed-report module;
-  // fromUnpacked: its unpacked files exist and are packed again.
-  virtual void OpenPackedReport(const AnsiString& /*fileName*/) {}
-  virtual void SavePackedReport(const AnsiString& /*fileName*/, bool /*fromUnpacked*/) {}
-};
+class TReportRun;
 
 class TReportDocument {
 public:
@@ -47,6 +27,8 @@ public:
   TReportDocument& operator=(const TReportDocument&) = delete;
 
   TA_ReportForm& Form() const { return *FForm; }
+  // False once an owner other than the document freed the form.
+  bool HasForm() const { return FForm != nullptr; }
   // The program editor's text (lines ended by CR LF).
   TPlainTextEditor& ProgramEditor() { return FProgram; }
   AnsiString ProgramText() const { return FProgram.Text(); }
@@ -74,19 +56,24 @@ public:
   // File > Open's choice: a packed report (".rpd") goes to the packed-report
   // module, any other name to LoadReport.
   void OpenReportFile(const AnsiString& fileName);
-  // Saves to E_File (asking for a name when there is none); ".rpd" goes to
-  // the packed-report module. False when the name dialog was cancelled; a
+  // Saves to E_File (asking the windows for a name when there is none);
+  // ".rpd" goes to the packed-report module. False when no name was given; a
   // failed write raises its error and leaves the old files as they were.
   bool SaveReport();
 
   // The windows around the document; never null (headless ones by default).
   TReportWindows& Windows() const { return *FWindows; }
-  void SetWindows(std::unique_ptr<TReportWindows> windows);
+  // Installs windows and gives back the previous ones; nullptr installs the
+  // headless ones. A TReportWindowsScope puts the previous ones back.
+  std::unique_ptr<TReportWindows> SetWindows(std::unique_ptr<TReportWindows> windows);
+
+  // The run in progress on this document, nullptr between runs; a run sets
+  // itself for its lifetime (RunDriver.h).
+  TReportRun* ActiveRun() const { return FActiveRun; }
+  TReportRun* SetActiveRun(TReportRun* run);
 
 private:
-  friend class TA_ReportForm;
-  // The form was freed by its owner before the document.
-  void FormFreed() { FForm = nullptr; }
+  class TFormWatch;
   void SetSaveCaption();
   void LoadReportFiles(const AnsiString& fileName, bool quiet);
   bool ReadReportFile(const AnsiString& text);
@@ -98,7 +85,14 @@ private:
   std::unique_ptr<TReportWindows> FWindows;
   std::unique_ptr<TA_ReportForm> FOwnedForm;
   TA_ReportForm* FForm = nullptr;
+  // Learns that an owner other than the document freed the form.
+  std::unique_ptr<TFormWatch> FFormWatch;
+  TReportRun* FActiveRun = nullptr;
   TPlainTextEditor FProgram;
   AnsiString FFile, FCurrentFileName, FCurrentFileDir;
   AnsiString FSaveCaption = "&Save";
 };
+
+// Installs windows on a document for the lifetime of the scope.
+using TReportWindowsScope =
+    TObjectHookScope<TReportDocument, std::unique_ptr<TReportWindows>, &TReportDocument::SetWindows>;

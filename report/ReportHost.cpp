@@ -3,6 +3,7 @@
 #include "ReportHost.h"
 
 #include "Dialogs.h"
+#include "ExprMembers.h"
 #include "ReportDocument.h"
 #include "ReportMembers.h"
 #include "RunBinding.h"
@@ -16,18 +17,29 @@ void TReportHost::OpenPackedReport(const AnsiString& fileName) { FDocument.Windo
 
 void TReportHost::SaveReport() { FDocument.SaveReport(); }
 
-void TReportHost::SkipRestoreAfterRun() { FDocument.Form().SkipRestoreAfterRun = true; }
+// Outside a run there is no saved state to keep.
+void TReportHost::SkipRestoreAfterRun() {
+  if (TReportRun* run = FDocument.ActiveRun()) run->SkipRestoreAfterRun = true;
+}
 
-void TReportHost::ShowDesigner() { RunWindows().ShowDesigner(); }
+void TReportHost::ShowDesigner() { FDocument.Windows().ShowDesigner(); }
 
 AnsiString TReportHost::ExpandTemplates(const AnsiString& text) { return ::ExpandTemplates(text); }
 
-void TReportHost::BindReportEvents() { FDocument.Form().BindReportEvents(); }
+// Outside a run the bindings are made as a run makes them; the texts they
+// remember are restored by no run.
+void TReportHost::BindReportEvents() {
+  if (TReportRun* run = FDocument.ActiveRun()) return ::BindReportEvents(*run);
+  TReportRun bindingOnly(FDocument);
+  ::BindReportEvents(bindingOnly);
+}
 
 TForm* TReportHost::ReportForm() { return &FDocument.Form(); }
 
 AnsiString TReportHost::CreateComponent(int designerKind, TControl* parent) {
-  TComponent* created = FDocument.Form().CreateComponent(parent, designerKind);
+  const TPoint at{1, 1};
+  FDocument.Windows().ProgramPlacesAt(at);
+  TComponent* created = FDocument.Form().CreateComponent(parent, designerKind, at);
   return created ? created->Name() : AnsiString();
 }
 
@@ -44,11 +56,12 @@ bool TReportHost::RunProcess(const AnsiString& commandLine, bool wait, bool show
   return ::RunProcess(commandLine, wait, show);
 }
 
-TReportHost& InstallReportHost(TReportDocument& document) {
+TReportHostScope::TReportHostScope(TReportDocument& document) : FGroups(ScriptGroupExpressionEvaluator()) {
   auto host = std::make_unique<TReportHost>(document);
-  TReportHost& installed = *host;
-  SetScriptHost(std::move(host));
-  RegisterReportMembers();
-  InstallGroupExpressionEvaluator();
-  return installed;
+  FHost = host.get();
+  FHostScope.emplace(std::move(host));
+  for (auto& [className, handler] : ReportMemberHandlers())
+    FMembers.push_back(std::make_unique<TMemberHandlerScope>(className, std::move(handler)));
 }
+
+TReportHostScope::~TReportHostScope() = default;

@@ -5,7 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "ExprMembers.h"
+#include "QuickRpt.h"
 #include "ScriptHost.h"
 
 class TReportDocument;
@@ -47,6 +51,20 @@ private:
   TReportDocument& FDocument;
 };
 
-// Installs a host for the document together with the report members and the
-// group-expression evaluator; answers the host, which the script owns.
-TReportHost& InstallReportHost(TReportDocument& document);
+// Installs, for the lifetime of the scope, a host for the document together
+// with the report members and the group-expression evaluator, and puts the
+// previous ones back afterwards. The scope must end before the document.
+class TReportHostScope {
+public:
+  explicit TReportHostScope(TReportDocument& document);
+  ~TReportHostScope();
+  TReportHostScope(const TReportHostScope&) = delete;
+  TReportHostScope& operator=(const TReportHostScope&) = delete;
+  TReportHost& Host() const { return *FHost; }
+
+private:
+  TReportHost* FHost = nullptr;
+  std::optional<TScriptHostScope> FHostScope;
+  std::vector<std::unique_ptr<TMemberHandlerScope>> FMembers;
+  TQRExpressionEvaluatorScope FGroups;
+};

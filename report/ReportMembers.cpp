@@ -18,6 +18,7 @@
 #include "RunBinding.h"
 #include "RunDriver.h"
 #include "ScriptHost.h"
+#include "ScriptSession.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void LoadFromProgram(const AnsiString& fileText) {
   const bool packed = extension == ".rpd";
   if (!(packed ? PackedReportsAvailable() : extension == ".rp")) return;
   TScriptHost& host = ScriptHost();
-  StopRequested = true;
+  ScriptSession().StopRequested = true;
   host.SkipRestoreAfterRun();
   try {
     host.ShowDesigner();
@@ -84,7 +85,7 @@ IValuePtr ReportMember(TObject* object, const TMemberCall& call) {
     case mcPrinting: return MemberBoolean(report.Printing());
     case mcPreview: {
       TAfterOutput after;
-      ShowReportPreview(report);
+      report.Preview();
       return MemberBoolean(true);
     }
     case mcPrint: {
@@ -272,14 +273,12 @@ AnsiString LoadAndEvalRtf(const AnsiString& fileName) {
   return WriteRtf(DocumentOf(cells, lastAlignment));
 }
 
-void RegisterReportMembers() {
-  RegisterMemberHandler("TQuickRep", ReportMember);
-  RegisterMemberHandler("TQRRichText", RichTextMember);
-  RegisterMemberHandler("TQRGraph", GraphMember);
+std::vector<std::pair<AnsiString, TMemberHandler>> ReportMemberHandlers() {
+  return {{"TQuickRep", ReportMember}, {"TQRRichText", RichTextMember}, {"TQRGraph", GraphMember}};
 }
 
-void InstallGroupExpressionEvaluator() {
-  SetQRExpressionEvaluator([](TQRGroup* group, const AnsiString& expression) -> AnsiString {
+TQRExpressionEvaluator ScriptGroupExpressionEvaluator() {
+  return [](TQRGroup* group, const AnsiString& expression) -> AnsiString {
     const AnsiString text = Trim(expression);
     if (text.empty()) return AnsiString();
     {
@@ -293,5 +292,5 @@ void InstallGroupExpressionEvaluator() {
     TDataSet* dataSet = GroupDataSet(group);
     TField* field = dataSet ? dataSet->FindField(text) : nullptr;
     return field ? field->AsString() : AnsiString();
-  });
+  };
 }

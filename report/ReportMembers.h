@@ -3,14 +3,17 @@
 // expressions, both installed when the report subsystem starts.
 #pragma once
 
+#include <utility>
+#include <vector>
+
+#include "ExprMembers.h"
+#include "QuickRpt.h"
 #include "SysUtils.h"
 
-class TQuickRep;
-
-// Registers the member groups of TQuickRep, TQRRichText and TQRGraph.
-void RegisterReportMembers();
+// The member groups of TQuickRep, TQRRichText and TQRGraph, by class name.
+std::vector<std::pair<AnsiString, TMemberHandler>> ReportMemberHandlers();
 // Lets groups follow the value of their Expression read by the script language.
-void InstallGroupExpressionEvaluator();
+TQRExpressionEvaluator ScriptGroupExpressionEvaluator();
 
 // The name QuickRep1.EXPORT writes for the file and format it was given.
 AnsiString ExportFileName(const AnsiString& fileName, const AnsiString& format);

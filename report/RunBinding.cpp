@@ -5,6 +5,7 @@
 #include "DBTables.h"
 #include "Prog.h"
 #include "QuickRpt.h"
+#include "RunDriver.h"
 #include "prExpr.h"
 #include "uReport1.h"
 
@@ -33,8 +34,10 @@ AnsiString TemplateValue(AnsiString inner) {
 
 }  // namespace
 
-TQuietScriptErrors::TQuietScriptErrors() : FPrevious(InteractiveErrors) { InteractiveErrors = false; }
-TQuietScriptErrors::~TQuietScriptErrors() { InteractiveErrors = FPrevious; }
+TQuietScriptErrors::TQuietScriptErrors() : FPrevious(ScriptSession().InteractiveErrors) {
+  ScriptSession().InteractiveErrors = false;
+}
+TQuietScriptErrors::~TQuietScriptErrors() { ScriptSession().InteractiveErrors = FPrevious; }
 
 AnsiString ExpandTemplates(const AnsiString& text) {
   AnsiString result = text;
@@ -71,7 +74,11 @@ TEventProcedureSkeleton EventProcedureSkeleton(const AnsiString& programText, co
   return result;
 }
 
-void SetRunEventCallback(TRunEventCallback callback) { RunEventCallback() = std::move(callback); }
+TRunEventCallback SetRunEventCallback(TRunEventCallback callback) {
+  TRunEventCallback previous = std::move(RunEventCallback());
+  RunEventCallback() = std::move(callback);
+  return previous;
+}
 
 void NotifyRunEvent(TObject* sender, const AnsiString& eventName, uint8_t stage, uint8_t code) {
   if (RunEventCallback()) RunEventCallback()(sender, eventName, stage, code);
@@ -109,17 +116,18 @@ constexpr TQueryEvent QueryEvents[] = {
     {"AfterClose", recAfterClose, &TDataSet::AfterClose, false, false},
 };
 
-void QueryEventFired(TA_ReportForm* form, int n, AnsiString procedure, const TQueryEvent event, TDataSet* sender) {
+void QueryEventFired(TOpenScrollSkips& skips, int n, AnsiString procedure, const TQueryEvent event,
+                     TDataSet* sender) {
   if (procedure.empty() || !ProgramCompiled()) {
-    if (event.Opens) form->OpenScrollSkip[n] = true;
+    if (event.Opens) skips[n] = true;
     NotifyRunEvent(sender, event.Name, 0, event.Code);
     return;
   }
   NotifyRunEvent(sender, event.Name, 1, event.Code);
-  if (event.Opens) form->OpenScrollSkip[n] = true;
-  if (event.Scrolls && form->OpenScrollSkip[n]) {
+  if (event.Opens) skips[n] = true;
+  if (event.Scrolls && skips[n]) {
     // The scroll that opening the query causes is not the user's.
-    form->OpenScrollSkip[n] = false;
+    skips[n] = false;
     return;
   }
   RunBound(procedure);
@@ -129,16 +137,18 @@ void QueryEventFired(TA_ReportForm* form, int n, AnsiString procedure, const TQu
 // The procedure's name when the program has it, else empty.
 AnsiString BoundProcedure(const AnsiString& name) { return HasProcedure(name) ? name : AnsiString(); }
 
-void BindQueryEvent(TA_ReportForm& form, TQuery& query, int n, const TQueryEvent& event) {
+void BindQueryEvent(TReportRun& run, TQuery& query, int n, const TQueryEvent& event) {
   const AnsiString procedure = BoundProcedure(query.Name() + "_" + event.Name);
-  TA_ReportForm* f = &form;
-  query.*event.Event = [f, n, procedure, event](TDataSet* sender) { QueryEventFired(f, n, procedure, event, sender); };
+  std::shared_ptr<TOpenScrollSkips> skips = run.OpenScrollSkip;
+  query.*event.Event = [skips, n, procedure, event](TDataSet* sender) {
+    QueryEventFired(*skips, n, procedure, event, sender);
+  };
 }
 
 void LabelPrinting(TA_ReportForm* form, AnsiString procedure, TObject* sender, AnsiString& value) {
   if (procedure.empty() || !ProgramCompiled()) return NotifyRunEvent(sender, "OnPrint", 0, recLabelOnPrint);
   NotifyRunEvent(sender, "OnPrint", 1, recLabelOnPrint);
-  if (StopRequested) return form->DetachRunHandlers(sender);
+  if (ScriptSession().StopRequested) return DetachRunHandlers(*form, sender);
   RunBound(procedure);
   if (auto* label = dynamic_cast<TQRLabel*>(sender)) value = label->Caption();
   NotifyRunEvent(sender, "OnPrint", 2, recLabelOnPrint);
@@ -153,12 +163,12 @@ void BindLabel(TA_ReportForm& form, TQRLabel& label) {
 void BandBeforePrint(TA_ReportForm* form, AnsiString procedure, TObject* sender, bool& printBand) {
   auto* band = static_cast<TQRCustomBand*>(sender);
   if (procedure.empty() || !ProgramCompiled()) {
-    form->ExpandBandTemplates(band);
+    ExpandBandTemplates(*form, band);
     return NotifyRunEvent(sender, "BeforePrint", 0, recBandBeforePrint);
   }
-  if (StopRequested) return form->DetachRunHandlers(sender);
+  if (ScriptSession().StopRequested) return DetachRunHandlers(*form, sender);
   NotifyRunEvent(sender, "BeforePrint", 1, recBandBeforePrint);
-  form->ExpandBandTemplates(band);
+  ExpandBandTemplates(*form, band);
   RunBound(procedure);
   printBand = band->Enabled();
   NotifyRunEvent(sender, "BeforePrint", 2, recBandBeforePrint);
@@ -168,7 +178,7 @@ void BandBeforePrint(TA_ReportForm* form, AnsiString procedure, TObject* sender,
 void NotifyFired(TA_ReportForm* form, AnsiString procedure, const char* eventName, TRunEventCode code,
                  TObject* sender) {
   if (procedure.empty() || !ProgramCompiled()) return NotifyRunEvent(sender, eventName, 0, code);
-  if (StopRequested) return form->DetachRunHandlers(sender);
+  if (ScriptSession().StopRequested) return DetachRunHandlers(*form, sender);
   NotifyRunEvent(sender, eventName, 1, code);
   RunBound(procedure);
   NotifyRunEvent(sender, eventName, 2, code);
@@ -188,9 +198,9 @@ void BindBand(TA_ReportForm& form, TQRCustomBand& band) {
 // printer to take over before a preview.
 void ReportBeforePrint(TA_ReportForm* form, AnsiString procedure, TObject* sender, bool& printReport) {
   const bool bound = !procedure.empty() && ProgramCompiled();
-  if (StopRequested) {
+  if (ScriptSession().StopRequested) {
     printReport = false;
-    form->DetachRunHandlers(sender);
+    DetachRunHandlers(*form, sender);
     if (bound) return;
   }
   if (!bound) return NotifyRunEvent(sender, "BeforePrint", 0, recReportBeforePrint);
@@ -228,51 +238,52 @@ bool IsLiveComponent(const TA_ReportForm& form, const TComponent* component) {
 
 }  // namespace
 
-void TA_ReportForm::BindReportEvents() {
-  for (int n = 1; n <= QueryCount; ++n)
-    if (TQuery* query = Query(n))
-      for (const TQueryEvent& event : QueryEvents) BindQueryEvent(*this, *query, n, event);
-  RunTextComponents.clear();
-  for (int i = 0; i < ComponentCount(); ++i) {
-    auto* control = dynamic_cast<TControl*>(Components(i));
+void BindReportEvents(TReportRun& run) {
+  TA_ReportForm& form = run.Form();
+  for (int n = 1; n <= TA_ReportForm::QueryCount; ++n)
+    if (TQuery* query = form.Query(n))
+      for (const TQueryEvent& event : QueryEvents) BindQueryEvent(run, *query, n, event);
+  run.RunTextComponents.clear();
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(form.Components(i));
     if (!control) continue;
-    if (RememberText(*control)) RunTextComponents.push_back(control);
+    if (RememberText(*control)) run.RunTextComponents.push_back(control);
     const AnsiString className = control->ClassName();
-    if (className == "TQRLabel") BindLabel(*this, *static_cast<TQRLabel*>(control));
+    if (className == "TQRLabel") BindLabel(form, *static_cast<TQRLabel*>(control));
     else if (className == "TQuickRep") {
-      if (TQuickRep* report = Report()) BindReport(*this, *report);
+      if (TQuickRep* report = form.Report()) BindReport(form, *report);
     } else if (auto* band = dynamic_cast<TQRCustomBand*>(control)) {
-      BindBand(*this, *band);
+      BindBand(form, *band);
     }
   }
 }
 
-void TA_ReportForm::ExpandBandTemplates(TQRCustomBand* band) {
-  if (StopRequested) return DetachRunHandlers(band);
+void ExpandBandTemplates(TA_ReportForm& form, TQRCustomBand* band) {
+  if (ScriptSession().StopRequested) return DetachRunHandlers(form, band);
   // The band prints outside any procedure: a faulty template is a blank, never a question.
   TQuietScriptErrors quiet;
-  for (int i = 0; i < ComponentCount(); ++i) {
-    auto* control = dynamic_cast<TControl*>(Components(i));
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(form.Components(i));
     if (!control || !control->Parent() || control->Parent()->Name() != band->Name()) continue;
     if (auto* label = dynamic_cast<TQRLabel*>(control)) label->SetCaption(ExpandTemplates(control->Hint()));
     else if (auto* memo = dynamic_cast<TQRMemo*>(control)) memo->Lines()->SetText(ExpandTemplates(control->Hint()));
   }
 }
 
-void TA_ReportForm::RestoreRunTexts() {
-  for (TComponent* component : RunTextComponents) {
+void RestoreRunTexts(TReportRun& run) {
+  for (TComponent* component : run.RunTextComponents) {
     // A program may have freed a remembered control during the run.
-    if (!IsLiveComponent(*this, component)) continue;
+    if (!IsLiveComponent(run.Form(), component)) continue;
     auto* control = static_cast<TControl*>(component);
     if (auto* label = dynamic_cast<TQRLabel*>(control)) label->SetCaption(control->Hint());
     else if (auto* barcode = dynamic_cast<TQRBarcode*>(control)) barcode->SetBarText(control->Hint());
     else if (auto* memo = dynamic_cast<TQRMemo*>(control)) memo->Lines()->SetText(control->Hint());
   }
-  RunTextComponents.clear();
+  run.RunTextComponents.clear();
 }
 
-void TA_ReportForm::DetachRunHandlers(TObject* sender) {
-  TQuickRep* report = Report();
+void DetachRunHandlers(TA_ReportForm& form, TObject* sender) {
+  TQuickRep* report = form.Report();
   if (TDataSet* data = report ? report->DataSet() : nullptr) {
     data->AfterScroll.Clear();
     data->BeforeScroll.Clear();

@@ -7,10 +7,28 @@
 #include <cstdint>
 #include <functional>
 
+#include "ScopeGuard.h"
 #include "SysUtils.h"
 
+class TA_ReportForm;
 class TObject;
 class TQRCustomBand;
+class TReportRun;
+
+// Binds the events of the queries, bands, engine labels and the report of
+// the run's form to the procedures named after them (a missing procedure
+// binds nothing but the notification) and remembers the texts of labels,
+// memos and barcodes as the run's templates.
+void BindReportEvents(TReportRun& run);
+// Gives every text the run remembered its template back (those a program
+// freed are skipped) and forgets them.
+void RestoreRunTexts(TReportRun& run);
+// Expands the templates of the labels and memos on the band; after a stop
+// it detaches the band's handlers instead.
+void ExpandBandTemplates(TA_ReportForm& form, TQRCustomBand* band);
+// Takes the run's handlers off the sender and the report's data scrolling,
+// and moves the data to its end, so that a stopped report ends at once.
+void DetachRunHandlers(TA_ReportForm& form, TObject* sender);
 
 // The text with every template replaced by the value of its expression; an
 // empty, failing or valueless expression gives one blank, an unmatched
@@ -54,6 +72,9 @@ enum TRunEventCode : uint8_t {
 // procedure) and the code. The embedding component sets it; empty ignores them.
 using TRunEventCallback =
     std::function<void(TObject* sender, const AnsiString& eventName, uint8_t stage, uint8_t code)>;
-void SetRunEventCallback(TRunEventCallback callback);
+// Installs the callback and gives back the previous one.
+TRunEventCallback SetRunEventCallback(TRunEventCallback callback);
+// Installs a callback for the lifetime of the scope.
+using TRunEventCallbackScope = THookScope<TRunEventCallback, &SetRunEventCallback>;
 // Hands one notification to the callback (nothing when none is set).
 void NotifyRunEvent(TObject* sender, const AnsiString& eventName, uint8_t stage, uint8_t code);

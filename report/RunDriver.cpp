@@ -1,29 +1,16 @@
-// The run operations of the report form: prepare (queries saved, program
-// compiled, MAIN run, events bound), preview, print or a single procedure,
-// and the restore that puts the queries and texts back afterwards.
+// The run operations: prepare (queries saved, program compiled, MAIN run,
+// events bound), preview, print or a single procedure, and the restore that
+// puts the queries and texts back afterwards.
 #include "RunDriver.h"
 
-#include "Dialogs.h"
 #include "Prog.h"
-#include "QRPreview.h"
 #include "QuickRpt.h"
 #include "ReportDocument.h"
-#include "uReport1.h"
+#include "RunBinding.h"
 
 namespace {
 
-std::unique_ptr<TRunWindows>& InstalledRunWindows() {
-  static std::unique_ptr<TRunWindows> windows = std::make_unique<TRunWindows>();
-  return windows;
-}
-
 constexpr const char* LineBreak = "\r\n";
-
-// A form without a document runs an empty program.
-TProgEditor& ProgramEditorOf(TA_ReportForm& form) {
-  static TPlainTextEditor noProgram;
-  return form.Document() ? form.Document()->ProgramEditor() : noProgram;
-}
 
 // Cleanup that must not stop the error already on its way.
 template <class F> void Quietly(F step) noexcept {
@@ -35,21 +22,6 @@ template <class F> void Quietly(F step) noexcept {
 }
 
 }  // namespace
-
-bool PreviewsShown() { return dynamic_cast<TQtDialogHandler*>(&DialogHandler()) != nullptr; }
-
-void ShowReportPreview(TQuickRep& report) {
-  if (PreviewsShown()) report.Preview();
-  else QRPrepareForPreview(&report);
-}
-
-TRunWindows& RunWindows() { return *InstalledRunWindows(); }
-
-std::unique_ptr<TRunWindows> SetRunWindows(std::unique_ptr<TRunWindows> windows) {
-  std::unique_ptr<TRunWindows> previous = std::move(InstalledRunWindows());
-  InstalledRunWindows() = windows ? std::move(windows) : std::make_unique<TRunWindows>();
-  return previous;
-}
 
 // The separator line break always goes with the block, so that removing the
 // block gives back the text exactly, whatever its last line was.
@@ -76,138 +48,137 @@ AnsiString RemoveLetStartBlock(const AnsiString& programText) {
 }
 
 // ---------------------------------------------------------------------------
-// Operations of the report form
+// The run
 
-namespace {
+TReportRun::TReportRun(TReportDocument& document)
+    : OpenScrollSkip(std::make_shared<TOpenScrollSkips>()), FDocument(document),
+      FPreviousRun(document.SetActiveRun(this)) {}
 
-void SaveQueries(TA_ReportForm& form) {
+TReportRun::~TReportRun() { FDocument.SetActiveRun(FPreviousRun); }
+
+TA_ReportForm& TReportRun::Form() const { return FDocument.Form(); }
+
+TReportWindows& TReportRun::Windows() const { return FDocument.Windows(); }
+
+void TReportRun::SaveQueries() {
   for (int n = 1; n <= TA_ReportForm::QueryCount; ++n) {
-    TQuery* query = form.Query(n);
-    form.SavedQuerySql[n - 1] = query ? query->SQL()->Text() : AnsiString();
-    form.SavedQueryActive[n - 1] = query && query->Active();
+    TQuery* query = Form().Query(n);
+    SavedQuerySql[n - 1] = query ? query->SQL()->Text() : AnsiString();
+    SavedQueryActive[n - 1] = query && query->Active();
   }
 }
 
-void RestoreQueries(TA_ReportForm& form) {
+void TReportRun::RestoreQueries() {
   for (int n = 1; n <= TA_ReportForm::QueryCount; ++n) {
-    TQuery* query = form.Query(n);
+    TQuery* query = Form().Query(n);
     if (!query) continue;
-    if (query->SQL()->Text() != form.SavedQuerySql[n - 1]) query->SQL()->SetText(form.SavedQuerySql[n - 1]);
-    if (query->Active() != form.SavedQueryActive[n - 1]) query->SetActive(form.SavedQueryActive[n - 1]);
+    if (query->SQL()->Text() != SavedQuerySql[n - 1]) query->SQL()->SetText(SavedQuerySql[n - 1]);
+    if (query->Active() != SavedQueryActive[n - 1]) query->SetActive(SavedQueryActive[n - 1]);
   }
-}
-
-void EndDesignMoves(TA_ReportForm& form) {
-  form.RefitFrame();
-  form.DragState = -1;
 }
 
 // A program that loaded another report leaves it as loaded: the saved state
 // belongs to the report it replaced.
-void FinishRun(TA_ReportForm& form) {
-  if (form.SkipRestoreAfterRun) {
-    form.SkipRestoreAfterRun = false;
+void TReportRun::Finish() {
+  if (SkipRestoreAfterRun) {
+    SkipRestoreAfterRun = false;
     Quietly([] { ClosePreviewWindow(false); });
     return;
   }
-  form.RestoreAfterRun();
+  Restore();
 }
 
-}  // namespace
-
-void TA_ReportForm::PrepareRun() {
-  RunWindows().ShowProgress(0);
-  SaveQueries(*this);
-  EndDesignMoves(*this);
-  ProgInit(ProgramEditorOf(*this));
-  RunProcedure("MAIN", false);
-  BindReportEvents();
+void TReportRun::Prepare() {
+  Windows().ShowProgress(TReportWindows::KeepProgress);
+  SaveQueries();
+  Windows().EndDesignMoves();
+  ProgInit(FDocument.ProgramEditor());
+  ::RunProcedure("MAIN", false);
+  BindReportEvents(*this);
 }
 
-void TA_ReportForm::RestoreAfterRun() {
+void TReportRun::Restore() {
   struct TEnd {
-    TA_ReportForm& Form;
+    TReportRun& Run;
     ~TEnd() {
       Screen()->SetCursor(crDefault);
-      Form.RunTextComponents.clear();
-      RunWindows().HideProgress();
+      Run.RunTextComponents.clear();
+      Run.Windows().HideProgress();
     }
   } end{*this};
-  RunWindows().ShowProgress(0);
+  Windows().ShowProgress(TReportWindows::KeepProgress);
   ProgFree();
   Screen()->SetCursor(crHourGlass);
-  RestoreRunTexts();
-  RestoreQueries(*this);
+  RestoreRunTexts(*this);
+  RestoreQueries();
   Quietly([] { ClosePreviewWindow(false); });
 }
 
-void TA_ReportForm::RunPreview() {
-  RunWindows().ShowProgress(100);
-  RunWindows().HideDesigner();
+void TReportRun::Preview() {
+  Windows().ShowProgress(100);
+  Windows().HideDesigner();
   RunTextComponents.clear();
   try {
-    PrepareRun();
-    RunWindows().HideProgress();
-    if (TQuickRep* report = Report()) ShowReportPreview(*report);
+    Prepare();
+    Windows().HideProgress();
+    if (TQuickRep* report = Form().Report()) report->Preview();
   } catch (...) {
-    RunWindows().HideProgress();
-    Quietly([this] { FinishRun(*this); });
-    RunWindows().ShowDesigner();
+    Windows().HideProgress();
+    Quietly([this] { Finish(); });
+    Windows().ShowDesigner();
     throw;
   }
-  RunWindows().HideProgress();
-  FinishRun(*this);
-  RunWindows().ShowDesigner();
+  Windows().HideProgress();
+  Finish();
+  Windows().ShowDesigner();
 }
 
-void TA_ReportForm::RunPreviewHidden() {
+void TReportRun::PreviewHidden() {
   struct TAlways {
-    TA_ReportForm& Form;
+    TReportRun& Run;
     bool Failed = true;
     ~TAlways() {
-      if (Failed) Quietly([this] { FinishRun(Form); });
+      if (Failed) Quietly([this] { Run.Finish(); });
     }
   } always{*this};
-  RunWindows().ShowProgress(100);
-  RunWindows().HideDesigner();
+  Windows().ShowProgress(100);
+  Windows().HideDesigner();
   RunTextComponents.clear();
-  PrepareRun();
-  if (TQuickRep* report = Report()) ShowReportPreview(*report);
+  Prepare();
+  if (TQuickRep* report = Form().Report()) report->Preview();
   always.Failed = false;
-  FinishRun(*this);
+  Finish();
 }
 
-void TA_ReportForm::RunPrint() {
+void TReportRun::Print() {
   struct TAlways {
-    TA_ReportForm& Form;
-    ~TAlways() { Quietly([this] { FinishRun(Form); }); }
+    TReportRun& Run;
+    ~TAlways() { Quietly([this] { Run.Finish(); }); }
   } always{*this};
-  RunWindows().ShowProgress(100);
+  Windows().ShowProgress(100);
   RunTextComponents.clear();
-  PrepareRun();
-  if (TQuickRep* report = Report()) report->Print();
+  Prepare();
+  if (TQuickRep* report = Form().Report()) report->Print();
 }
 
-void TA_ReportForm::RunProgramProcedure(const AnsiString& name) {
+void TReportRun::RunProcedure(const AnsiString& name) {
   struct TAlways {
-    TA_ReportForm& Form;
+    TReportRun& Run;
     const AnsiString& Name;
     ~TAlways() {
-      Quietly([this] {
-        if (LowerCase(Name) == "letstart" && Form.Document()) {
-          TReportDocument& document = *Form.Document();
-          document.SetProgramText(RemoveLetStartBlock(document.ProgramText()));
-        }
+      TReportDocument& document = Run.FDocument;
+      Quietly([this, &document] {
+        if (LowerCase(Name) == "letstart") document.SetProgramText(RemoveLetStartBlock(document.ProgramText()));
       });
-      if (Form.SkipRestoreAfterRun) Form.SkipRestoreAfterRun = false;
-      else Quietly([this] { Form.RestoreAfterRun(); });
+      if (Run.SkipRestoreAfterRun) Run.SkipRestoreAfterRun = false;
+      else Quietly([this] { Run.Restore(); });
       Screen()->SetCursor(crDefault);
     }
   } always{*this, name};
-  RunWindows().ShowProgress(0);
-  SaveQueries(*this);
-  EndDesignMoves(*this);
-  ProgInit(ProgramEditorOf(*this));
-  BindReportEvents();
-  RunProcedure(name, false);
+  Windows().ShowProgress(TReportWindows::KeepProgress);
+  SaveQueries();
+  Windows().EndDesignMoves();
+  ProgInit(FDocument.ProgramEditor());
+  BindReportEvents(*this);
+  ::RunProcedure(name, false);
 }

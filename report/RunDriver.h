@@ -1,35 +1,68 @@
 // Running the report: the program's MAIN, the bound events, the preview or the
-// printer, and afterwards everything the run changed put back. The run
-// operations themselves are methods of TA_ReportForm (uReport1.h).
+// printer, and afterwards everything the run changed put back. One TReportRun
+// is made per run; it owns what the run saved and remembered.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "SysUtils.h"
+#include "uReport1.h"
 
-class TQuickRep;
+class TComponent;
+class TReportDocument;
+class TReportWindows;
 
-// True when previews are shown in a window (real dialogs are installed); a
-// batch run only prepares the pages, as if the preview were closed at once.
-bool PreviewsShown();
-// Prepares the report and shows it in the modal preview until it is closed; a
-// stop asked for while preparing cancels it before any window opens.
-void ShowReportPreview(TQuickRep& report);
+// Whether the scroll that opening query n causes is still to be skipped
+// (indexed by the query's digit 1..6, 0 unused). The bindings a run makes
+// share them with the run: bindings stay attached after it.
+using TOpenScrollSkips = std::array<bool, TA_ReportForm::QueryCount + 1>;
 
-// The windows a run hides and shows again. Each step does nothing until the
-// designer's windows exist and install their own.
-class TRunWindows {
+class TReportRun {
 public:
-  virtual ~TRunWindows() = default;
-  virtual void ShowProgress(int /*position*/) {}
-  virtual void HideProgress() {}
-  // The main window, the report form and the object inspector.
-  virtual void HideDesigner() {}
-  virtual void ShowDesigner() {}
+  // A run of the document's report and program; it is the document's active
+  // run (what a running program's LOAD and INIT reach) for its lifetime.
+  explicit TReportRun(TReportDocument& document);
+  ~TReportRun();
+  TReportRun(const TReportRun&) = delete;
+  TReportRun& operator=(const TReportRun&) = delete;
+
+  TReportDocument& Document() const { return FDocument; }
+  TA_ReportForm& Form() const;
+
+  // Saves the queries, compiles the program, runs MAIN and binds the events.
+  void Prepare();
+  // Puts back what the run changed: the texts and the queries; discards the
+  // compiled program and closes the preview.
+  void Restore();
+  // The preview, with the designer's windows hidden and shown again afterwards.
+  void Preview();
+  // The preview for the embedding component: the windows stay hidden.
+  void PreviewHidden();
+  void Print();
+  // Runs one procedure with the report bound, then restores (a LetStart
+  // run also takes its block out of the program text again).
+  void RunProcedure(const AnsiString& name);
+
+  // The SQL text and the open state of Q1 .. Q6 when the run began.
+  AnsiString SavedQuerySql[TA_ReportForm::QueryCount];
+  bool SavedQueryActive[TA_ReportForm::QueryCount] = {};
+  // Labels, barcodes and memos whose template text is kept in their Hint.
+  std::vector<TComponent*> RunTextComponents;
+  // Set by a program that loaded another report: the saved state belongs to
+  // the report it replaced, so this run does not restore it.
+  bool SkipRestoreAfterRun = false;
+  const std::shared_ptr<TOpenScrollSkips> OpenScrollSkip;
+
+private:
+  TReportWindows& Windows() const;
+  void SaveQueries();
+  void RestoreQueries();
+  void Finish();
+  TReportDocument& FDocument;
+  TReportRun* FPreviousRun;
 };
-// The installed windows (the silent ones until set); nullptr restores those.
-TRunWindows& RunWindows();
-std::unique_ptr<TRunWindows> SetRunWindows(std::unique_ptr<TRunWindows> windows);
 
 // The lines that enclose program text appended for one run of "LetStart".
 inline constexpr const char* LetStartBegin = "//++/Begin LetStart temp";

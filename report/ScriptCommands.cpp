@@ -30,12 +30,16 @@ void PrintConsoleText(std::FILE* stream, const AnsiString& text) {
 TModalResult TConsoleDialogHandler::MessageDlg(const AnsiString& text, TMsgDlgType, TMsgDlgButtons buttons) {
   std::fflush(stdout);
   PrintConsoleText(stderr, text);
-  if (buttons.Contains(mbYes)) {
-    if (text.find(ExprMsg::StopQuestion) != AnsiString::npos) FStopAnswered = true;
-    return mrYes;
-  }
+  if (buttons.Contains(mbYes)) return mrYes;
   if (buttons.Contains(mbOK) || buttons.Empty()) return mrOk;
   return buttons.Contains(mbCancel) ? mrCancel : mrNo;
+}
+
+bool TConsoleDialogHandler::AskStopProgram(const AnsiString& message) {
+  std::fflush(stdout);
+  PrintConsoleText(stderr, message + "\r" + StopProgramQuestion);
+  FStopAnswered = true;
+  return true;
 }
 
 void TConsoleDialogHandler::ShowMessage(const AnsiString& text) { PrintConsoleText(stdout, text); }
@@ -113,7 +117,6 @@ int RunProgramFile(const AnsiString& fileName, const AnsiString& procedure, cons
   if (!ReadProgramFile(fileName, text)) return 2;
   if (!ApplyScriptOptions(options)) return 1;
   TDialogHandlerScope dialogs(std::make_unique<TConsoleDialogHandler>());
-  UseDialogServiceForScriptErrors();
   TPlainTextEditor editor(text);
   const bool ok = LoadProgram(editor) && RunProcedure(procedure.empty() ? AnsiString("MAIN") : procedure, false);
   ProgFree();
@@ -128,7 +131,7 @@ int CheckProgramFile(const AnsiString& fileName) {
   bool ok = LoadProgram(editor);
   if (ok) {
     ok = CheckProcedure("MAIN");
-    if (!ok) PrintConsoleText(stderr, LastScriptError.Text);
+    if (!ok) PrintConsoleText(stderr, ScriptSession().LastScriptError.Text);
   }
   ProgFree();
   return ok ? 0 : 1;

@@ -27,10 +27,11 @@ bool ApplyScriptOptions(const TScriptOptions& options);
 
 // The console's dialogs: messages of the program (SHOWMESSAGE) go to standard
 // output, everything else to standard error. A question is answered Yes when
-// offered (so the stop question stops the run), else OK.
+// offered, else OK; the stop question is answered Yes, so it stops the run.
 class TConsoleDialogHandler : public TDialogHandler {
 public:
   TModalResult MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+  bool AskStopProgram(const AnsiString& message) override;
   void ShowMessage(const AnsiString& text) override;
   void Beep() override {}
   // Whether the question "Do you want to stop program ?" was answered Yes.

@@ -1,13 +1,11 @@
-// The report form's component tree and the model half of the design surface:
-// placing, naming, deleting and copying components. The input handling that
-// drives these from the mouse and keys comes with the designer's windows.
+// The report form's component tree: its fixed components, and placing,
+// naming, deleting and copying the components of a report. The design state
+// (selection, frames, drags) and the input that drives these operations
+// belong to the design surface, which the form's handlers only notify.
 #include "uReport1.h"
-
-#include <algorithm>
 
 #include "DesignKinds.h"
 #include "QRChart.h"
-#include "ReportDocument.h"
 #include "Streaming.h"
 
 BEGIN_CLASS(TA_ReportForm) {
@@ -75,8 +73,7 @@ TA_ReportForm::TA_ReportForm(TComponent* owner) : TForm(owner) {
 }
 
 TA_ReportForm::~TA_ReportForm() {
-  if (FDocument) FDocument->FormFreed();
-  // The owned components go first, while the design state still names them.
+  // The owned components go first, while the form is still whole.
   DestroyComponents();
 }
 
@@ -94,47 +91,43 @@ void TA_ReportForm::SetReport(TQuickRep* report) {
   FReport = report;
 }
 
+TReportFormView* TA_ReportForm::SetView(TReportFormView* view) {
+  TReportFormView* previous = FView;
+  FView = view;
+  return previous;
+}
+
 void TA_ReportForm::Notification(TComponent* component, TOperation operation) {
   TForm::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (component == FReport) FReport = nullptr;
-  if (component == CurrentComponent) CurrentComponent = nullptr;
-  if (component == SelectionFrame) SelectionFrame = nullptr;
-  if (component == PreferredHit) PreferredHit = nullptr;
+  if (operation == opRemove && component == FReport) FReport = nullptr;
 }
 
 // ---------------------------------------------------------------------------
-// Handlers. Activation and closing reset the design state; the windows that
-// react to them (tool bar, inspector, status labels) join with the designer.
+// Handlers: the view decides what activation, closing and the application's
+// messages mean; without one the form lets everything pass.
 
 void TA_ReportForm::FormActivate(TObject*) {
-  Busy = false;
-  CurrentComponent = nullptr;
+  if (FView) FView->FormActivated();
 }
 
 void TA_ReportForm::FormDeactivate(TObject*) {
-  RefitFrame();
-  DragState = -1;
-  ButtonDown = false;
-  Busy = true;
+  if (FView) FView->FormDeactivated();
 }
 
-void TA_ReportForm::FormClose(TObject* sender, TCloseAction&) {
-  FormDeactivate(sender);
-  if (FDocument) FDocument->Windows().RemoveDesignPopup();
+void TA_ReportForm::FormClose(TObject*, TCloseAction&) {
+  if (FView) FView->FormClosed();
 }
 
 void TA_ReportForm::FormCreate(TObject*) {
-  CurrentComponent = nullptr;
+  if (FView) FView->FormCreated();
 }
 
-void TA_ReportForm::ApplicationEvents1Message(TMsg&, bool&) {
-  // The design surface's input filter joins with the designer's windows;
-  // until then the form lets every message through.
+void TA_ReportForm::ApplicationEvents1Message(TMsg& msg, bool& handled) {
+  if (FView) FView->ApplicationMessage(msg, handled);
 }
 
 // ---------------------------------------------------------------------------
-// Design surface
+// Placing, naming and deleting
 
 AnsiString TA_ReportForm::FirstFreeName(const AnsiString& prefix) const {
   for (int n = 1;; ++n) {
@@ -186,7 +179,7 @@ void InitialSettings(TA_ReportForm& form, TControl* c, int kind) {
       // A press on the barcode selects it in place of the hit test; not a
       // stored binding, so it is made anew for each placed barcode.
       b->OnMouseDown = [&form, b](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
-        form.PreferredHit = b;
+        if (TReportFormView* view = form.View()) view->ControlPressed(b);
       };
       break;
     }
@@ -226,39 +219,15 @@ TComponent* TA_ReportForm::CreateComponent(TControl* control, int kind, TPoint s
 }
 
 TComponent* TA_ReportForm::CreateComponent(TControl* control, int kind) {
-  DownPoint = TPoint{1, 1};
-  return CreateComponent(control, kind, DownPoint);
+  return CreateComponent(control, kind, TPoint{1, 1});
 }
 
 void TA_ReportForm::DeleteComponent(TComponent* component) {
-  if (!component) return;
-  std::erase_if(MultiSelection, [&](const AnsiString& n) { return AnsiSameText(n, component->Name()); });
-  if (dynamic_cast<TQuickRep*>(component)) return;
+  if (!component || dynamic_cast<TQuickRep*>(component)) return;
   if (dynamic_cast<TQRChart*>(component)) delete FindComponent(component->Name() + "_QRDBChart");
-  if (CurrentComponent && AnsiSameText(CurrentComponent->Name(), component->Name())) {
-    delete SelectionFrame;
-    CurrentComponent = nullptr;
-  }
   delete component;  // its child controls go with it
 }
 
 AnsiString TA_ReportForm::ComponentAsText(TComponent* component) const {
   return component ? ComponentsToText({component}) : AnsiString();
-}
-
-void TA_ReportForm::RemoveFrames() {
-  for (int i = ComponentCount() - 1; i >= 0; --i)
-    if (Components(i)->InheritsFrom("TBevel")) delete Components(i);
-  MultiSelection.clear();
-}
-
-void TA_ReportForm::RefitFrame() {
-  if (!SelectionFrame || !CurrentComponent) return;
-  SelectionFrame->SetBounds(CurrentComponent->Left() - 1, CurrentComponent->Top() - 1,
-                            CurrentComponent->Width() + 3, CurrentComponent->Height() + 3);
-}
-
-void TA_ReportForm::EndDragOperation() {
-  RefitFrame();
-  DragState = -1;
 }

@@ -113,7 +113,7 @@ bool SetCollected(const AnsiString& specText) {
 
 bool CloseAllWindows() {
   TScriptHost& host = ScriptHost();
-  StopRequested = true;
+  ScriptSession().StopRequested = true;
   host.PostCloseRequest();
   Application()->ProcessMessages();
   host.PostCloseRequest();

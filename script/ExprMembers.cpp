@@ -166,9 +166,12 @@ int32_t TMemberCall::Integer(int index) const { return Param(index)->ReadInteger
 double TMemberCall::Float(int index) const { return Param(index)->ReadFloat(); }
 bool TMemberCall::Boolean(int index) const { return Param(index)->ReadBoolean(); }
 
-void RegisterMemberHandler(const AnsiString& className, TMemberHandler handler) {
+TMemberHandler RegisterMemberHandler(const AnsiString& className, TMemberHandler handler) {
+  TMemberHandler previous;
+  if (auto found = Handlers().find(className); found != Handlers().end()) previous = std::move(found->second);
   if (handler) Handlers()[className] = std::move(handler);
   else Handlers().erase(className);
+  return previous;
 }
 
 IValuePtr RunMember(TObject* object, const TMemberCall& call) {

@@ -69,10 +69,22 @@ private:
 // object (the next group is tried then).
 using TMemberHandler = std::function<IValuePtr(TObject* object, const TMemberCall& call)>;
 
-// Registers the handler for objects whose class is exactly className; a
-// second registration for the same class replaces the first, an empty
-// handler removes it.
-void RegisterMemberHandler(const AnsiString& className, TMemberHandler handler);
+// Registers the handler for objects whose class is exactly className and
+// gives back the one it replaces (empty when none); an empty handler removes it.
+TMemberHandler RegisterMemberHandler(const AnsiString& className, TMemberHandler handler);
+// Registers a handler for the lifetime of the scope.
+class TMemberHandlerScope {
+public:
+  TMemberHandlerScope(AnsiString className, TMemberHandler handler)
+      : FClassName(std::move(className)), FPrevious(RegisterMemberHandler(FClassName, std::move(handler))) {}
+  ~TMemberHandlerScope() { RegisterMemberHandler(FClassName, std::move(FPrevious)); }
+  TMemberHandlerScope(const TMemberHandlerScope&) = delete;
+  TMemberHandlerScope& operator=(const TMemberHandlerScope&) = delete;
+
+private:
+  AnsiString FClassName;
+  TMemberHandler FPrevious;
+};
 
 // Runs the member groups in order on the object; FALSE when none applies or
 // the operation fails. The object may be nullptr (then FALSE).

@@ -83,8 +83,10 @@ AnsiString WithoutBlanks(const AnsiString& text) {
 const char* ValueKindName(TValueKind kind) { return kind < KindNames.size() ? KindNames[kind] : "?"; }
 const char* OperatorName(TOperator op) { return op < OperatorNames.size() ? OperatorNames[op] : "?"; }
 
-void SetObjectBridge(std::shared_ptr<TObjectBridge> bridge) {
+std::shared_ptr<TObjectBridge> SetObjectBridge(std::shared_ptr<TObjectBridge> bridge) {
+  std::shared_ptr<TObjectBridge> previous = std::move(Bridge());
   Bridge() = bridge ? std::move(bridge) : MakeRttiObjectBridge();
+  return previous;
 }
 TObjectBridge* ObjectBridge() { return Bridge().get(); }
 

@@ -371,14 +371,13 @@ IValuePtr ParseWhole(const AnsiString& text) {
 }  // namespace
 
 namespace {
-int ScriptTextNesting = 0;
 constexpr int MaxScriptTextNesting = 32;
 }  // namespace
 
-TScriptTextNest::TScriptTextNest() : FAllowed(++ScriptTextNesting <= MaxScriptTextNesting) {
+TScriptTextNest::TScriptTextNest() : FAllowed(++ScriptSession().TextNesting <= MaxScriptTextNesting) {
   if (!FAllowed) ReportScriptError(ExprMsg::NestedTooDeeply);
 }
-TScriptTextNest::~TScriptTextNest() { --ScriptTextNesting; }
+TScriptTextNest::~TScriptTextNest() { --ScriptSession().TextNesting; }
 
 IValuePtr ParseExpression(const char*& cursor, TIdentifierResolver resolver, void* context) {
   TParser parser(cursor, resolver, context);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "FileSystem.h"
+#include "ScriptSession.h"
 #include "prExpr.h"
 
 namespace ExprMsg {
@@ -25,7 +26,6 @@ inline constexpr const char* HexStringTooLong = "Hex string too long";
 inline constexpr const char* InvalidHexChar = "Invalid char in hex number";
 inline constexpr const char* NotAppropriate = "%s not appropriate";
 inline constexpr const char* NestedTooDeeply = "Expression nested too deeply";
-inline constexpr const char* StopQuestion = "Do you want to stop program ?";
 // Nodes
 inline constexpr const char* CannotReadFloat = "Cannot read %s as Float";
 inline constexpr const char* CannotReadInteger = "Cannot read %s as Integer";

@@ -100,10 +100,7 @@ IValuePtr TExprVar::Resolver(void* context, const AnsiString& identifier, TParam
   return static_cast<TExprVar*>(context)->ResolveIdentifier(identifier, params);
 }
 
-TExprVar& GlobalExprVar() {
-  static TExprVar store;
-  return store;
-}
+TExprVar& GlobalExprVar() { return ScriptSession().Variables; }
 
 IValuePtr LiteralFromText(const AnsiString& text, TValueKind kind) {
   switch (kind) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProgEditor.h"
+#include "ScriptSession.h"
 #include "prExpr.h"
 
 // One record of the block stack.
@@ -25,24 +26,6 @@ struct TLevelRec {
   int32_t Line = 0;
 };
 
-// The last error of the interpreter, for the editor to show its place.
-struct TLastScriptError {
-  AnsiString Text;
-  int Line = -1;
-  int Position = -1;
-};
-extern TLastScriptError LastScriptError;
-
-// Debugger commands and states.
-enum : int { dsRun = 0, dsGoto = 4, dsStep = 7, dsNext = 8, dsRunCommand = 9, dsTerminate = 10 };
-extern int DebugState;
-extern int RunToLine;
-// "x" and each breakpoint's line followed by "x" (x5x12x); lives for the process.
-extern AnsiString Breakpoints;
-extern bool DebugPaused;
-// The text position at which the reading of the current statement began.
-extern int StatementStart;
-
 // Statement forms by number.
 enum TStatementKind : int {
   skAssign = 0, skEnd, skBegin, skElse, skEndElse, skExit, skBreak, skContinue, skProc, skIf,
@@ -50,12 +33,56 @@ enum TStatementKind : int {
   skProcedure, skCall, skEmpty = 100, skUnknown = -1
 };
 
+// Limits of the reader and the block stack.
+inline constexpr int MaxProgLevels = 100;
+inline constexpr int MaxProgTokens = 31;
+inline constexpr int MaxProgParts = 10;
+
+// Where one run stands in the text: the reader's position and line, the
+// statement being read and reduced, and the block stack. A run started while
+// another executes a statement (an event that statement fired) gets a fresh
+// one and gives the interrupted run's back when it ends.
+struct TReaderState {
+  AnsiString Text;
+  int Pos = 0;
+  int Line = 0;
+  // The text position at which the reading of the current statement began.
+  int StatementStart = 0;
+  std::array<TLevelRec, MaxProgLevels + 1> Levels;  // indexed from 1
+  int Top = 0;
+  // The level whose body is skipped (0: none).
+  int SkipLevel = 0;
+  // The form number of the statement before.
+  int Previous = 0;
+  // The statement reduced to its form ("IF y THEN") and the form's number.
+  AnsiString Form;
+  int FormNumber = skEmpty;
+  std::array<AnsiString, MaxProgTokens> Tokens;
+  int TokenIndex = 0;
+  std::array<AnsiString, MaxProgParts + 1> Parts;  // indexed from 1
+  int PartIndex = 0;
+  int PartCount = 0;
+  int BlockDepth = 0;
+  bool AfterHeader = false;
+  bool Rejected = false;
+  bool Marked = false;
+  bool MarkPending = false;
+  bool Continued = false;
+  int FirstChar = -1;
+  int HighlightedRow = -1;
+
+  // Back to a fresh state's values without making the arrays anew: every
+  // run starts so, and an event's run is short. The block stack keeps its
+  // records (Push writes every field of the one it takes).
+  void Restart();
+};
+
 // The program object, bound to the editor that holds the text (not owned).
 class TProg {
 public:
-  static constexpr int MaxLevels = 100;
-  static constexpr int MaxTokens = 31;
-  static constexpr int MaxParts = 10;
+  static constexpr int MaxLevels = MaxProgLevels;
+  static constexpr int MaxTokens = MaxProgTokens;
+  static constexpr int MaxParts = MaxProgParts;
 
   explicit TProg(TProgEditor& editor);
   TProg(const TProg&) = delete;
@@ -79,15 +106,16 @@ public:
   void BeginReading(int position);
   // Reads and reduces one statement; false when a stop was requested.
   bool ReadStatement();
-  const AnsiString& StatementForm() const { return FForm; }
-  int FormNumber() const { return FFormNumber; }
-  int PartCount() const { return FPartCount; }
+  const AnsiString& StatementForm() const { return FState.Form; }
+  int FormNumber() const { return FState.FormNumber; }
+  int PartCount() const { return FState.PartCount; }
   // Parts are numbered from 1.
   const AnsiString& Part(int number) const;
-  int CurrentLine() const { return FLine; }
-  int CurrentPosition() const { return FPos; }
-  int StackTop() const { return FTop; }
-  int SkipLevel() const { return FSkipLevel; }
+  int CurrentLine() const { return FState.Line; }
+  int CurrentPosition() const { return FState.Pos; }
+  int StatementStart() const { return FState.StatementStart; }
+  int StackTop() const { return FState.Top; }
+  int SkipLevel() const { return FState.SkipLevel; }
   // True while this object executes a run or a check.
   bool Running() const { return FRunDepth > 0; }
 
@@ -119,7 +147,7 @@ private:
   void CheckStatement();
   void CheckEnd();
   // Execution
-  TLevelRec& Top() { return FLevels[static_cast<size_t>(FTop)]; }
+  TLevelRec& Top() { return FState.Levels[static_cast<size_t>(FState.Top)]; }
   bool Push(char kind);
   void Pop();
   void ReturnFromProcedure();
@@ -146,30 +174,18 @@ private:
   void Pause();
   void ForgetHighlight();
 
+  // Steps of a run
+  class TInterruptedRun;
+  bool StartRun(bool runMode, const AnsiString& name);
+  bool RunStatements(bool runMode);
+  void EndRun(bool runMode, bool nested);
+
   TProgEditor& FEditor;
+  // The session the program belongs to (the one of its ProgInit).
+  TScriptSession& FSession;
   std::vector<TProcedure> FProcedures;
-  AnsiString FText;
-  int FPos = 0;
-  int FLine = 0;
-  std::array<TLevelRec, MaxLevels + 1> FLevels;  // indexed from 1
-  int FTop = 0;
-  int FSkipLevel = 0;
-  int FPrevious = 0;
-  AnsiString FForm;
-  int FFormNumber = skEmpty;
-  std::array<AnsiString, MaxTokens> FTokens;
-  int FTokenIndex = 0;
-  std::array<AnsiString, MaxParts + 1> FParts;  // indexed from 1
-  int FPartIndex = 0;
-  int FPartCount = 0;
-  int FBlockDepth = 0;
-  bool FAfterHeader = false;
-  bool FRejected = false;
-  bool FMarked = false;
-  bool FMarkPending = false;
-  bool FContinued = false;
-  int FFirstChar = -1;
-  int FHighlightedRow = -1;
+  // The reader state of the run in progress.
+  TReaderState FState;
   int FRunDepth = 0;
   unsigned FStatementCount = 0;
 };
@@ -195,8 +211,9 @@ void ReportProgramError(const AnsiString& message);
 // Parses and reads a statement's expression text; assignments take effect here.
 AnsiString EvaluateStatementText(AnsiString text);
 
-// The editor's debugging commands (dsRun, dsGoto, dsStep, dsNext, dsRunCommand, dsTerminate).
-void DebugCommand(int command, const AnsiString& name);
+// The editor's debugging commands (Run, Goto, Step, Next, RunCommand,
+// Terminate); any other value does nothing.
+void DebugCommand(TDebugState command, const AnsiString& name);
 void ToggleBreakpoint(TProgEditor& editor);
 
 // The object whose run or procedure scan is in progress (messages take its
@@ -212,6 +229,3 @@ public:
 private:
   TProg* FPrevious;
 };
-
-// Lets the script's stop question and messages go through the dialog service.
-void UseDialogServiceForScriptErrors();

@@ -3,79 +3,84 @@
 #include "Dialogs.h"
 #include "Prog.h"
 
-bool TProg::PauseApplies() const { return DebugState == dsStep || (DebugState == dsGoto && FMarked); }
+bool TProg::PauseApplies() const {
+  const TDebugState state = FSession.Debugger.State;
+  return state == TDebugState::Step || (state == TDebugState::Goto && FState.Marked);
+}
 
 // The row shown is the one of the statement's first character, not the end of
 // the previous statement where the reading began.
 void TProg::Highlight() {
-  if (FHighlightedRow >= 0) FEditor.SetRowColour(FHighlightedRow, clBlack);
-  const int row = FEditor.RowOfPosition(FFirstChar >= 0 ? FFirstChar : StatementStart);
+  if (FState.HighlightedRow >= 0) FEditor.SetRowColour(FState.HighlightedRow, clBlack);
+  const int row = FEditor.RowOfPosition(FState.FirstChar >= 0 ? FState.FirstChar : FState.StatementStart);
   FEditor.SelectRow(row);
   FEditor.SetRowColour(row, clBlue);
-  FHighlightedRow = row;
+  FState.HighlightedRow = row;
   FEditor.SetFocus();
   Application()->ProcessMessages();
 }
 
 void TProg::ForgetHighlight() {
-  if (FHighlightedRow >= 0) FEditor.SetRowColour(FHighlightedRow, clBlack);
-  FHighlightedRow = -1;
+  if (FState.HighlightedRow >= 0) FEditor.SetRowColour(FState.HighlightedRow, clBlack);
+  FState.HighlightedRow = -1;
 }
 
 // Waits for a debugging command. Without a user-interface layer nothing could
 // ever answer, so the run goes on at once.
 void TProg::Pause() {
-  DebugPaused = true;
+  TScriptSession& session = FSession;
+  session.Debugger.Paused = true;
   Highlight();
-  while (DebugPaused && !StopRequested)
+  while (session.Debugger.Paused && !session.StopRequested)
     if (!Application()->ProcessMessages()) break;
   ForgetHighlight();
-  DebugPaused = false;
+  session.Debugger.Paused = false;
 }
 
-void DebugCommand(int command, const AnsiString& name) {
-  if (command == dsTerminate) {
-    InteractiveErrors = false;
-    StopRequested = true;
+void DebugCommand(TDebugState command, const AnsiString& name) {
+  TScriptSession& session = ScriptSession();
+  TDebugger& debugger = session.Debugger;
+  if (command == TDebugState::Terminate) {
+    session.InteractiveErrors = false;
+    session.StopRequested = true;
     return;
   }
   TProg* prog = Prog();
   if (!prog) return;
-  if (command != dsRun && command != dsGoto && command != dsStep && command != dsNext && command != dsRunCommand)
-    return;
-  if (command == dsRunCommand) command = dsRun;
-  DebugState = command;
+  switch (command) {
+    case TDebugState::Run: case TDebugState::Goto: case TDebugState::Step: case TDebugState::Next: break;
+    case TDebugState::RunCommand: command = TDebugState::Run; break;
+    default: return;
+  }
+  debugger.State = command;
   TProgEditor& editor = prog->Editor();
-  if (command == dsGoto) RunToLine = editor.CaretRow() - 1;
-  if (command == dsNext) {
-    if (!DebugPaused) {
-      DebugState = dsStep;
+  if (command == TDebugState::Goto) debugger.RunToLine = editor.CaretRow() - 1;
+  if (command == TDebugState::Next) {
+    if (!debugger.Paused) {
+      debugger.State = TDebugState::Step;
     } else {
-      DebugState = dsGoto;
-      RunToLine = editor.CaretRow();
+      debugger.State = TDebugState::Goto;
+      debugger.RunToLine = editor.CaretRow();
     }
   }
-  DebugPaused = false;
+  debugger.Paused = false;
   editor.SetFocus();
-  if (!InteractiveErrors) RunProcedure(name, true);
+  if (!session.InteractiveErrors) RunProcedure(name, true);
 }
 
+// A breakpoint's line is the editor row less one: the current line while the
+// statement that starts on that row is read.
 void ToggleBreakpoint(TProgEditor& editor) {
-  if (Breakpoints.empty()) Breakpoints.assign(1, 'x');
   editor.SetFocus();
   editor.CaretToRowStart();
   const int row = editor.CaretRow();
   if (Trim(editor.RowText(row)).empty()) return;
   editor.SelectRow(row);
-  const AnsiString key = IntToStr(row - 1) + "x";
-  AnsiString probe(1, 'x');
-  probe += key;
-  const size_t at = Breakpoints.find(probe);
-  if (at == AnsiString::npos) {
-    Breakpoints += key;
+  std::set<int>& breakpoints = ScriptSession().Debugger.Breakpoints;
+  if (breakpoints.insert(row - 1).second) {
     editor.SetRowUnderline(row);
   } else {
-    Breakpoints.erase(at + 1, key.size());
+    breakpoints.erase(row - 1);
     editor.ClearRowStyle(row);
   }
 }

@@ -44,99 +44,81 @@ constexpr unsigned MessageInterval = 1000;
 
 }  // namespace
 
-bool TProg::ExecuteProgram(bool runMode, const AnsiString& name) {
-  // A run that starts while another executes a statement (an event that
-  // statement fired) keeps the interrupted run's state and gives it back, so
-  // that run goes on after the statement; a stop asked for in between stops both.
-  class TInterruptedRun {
-  public:
-    explicit TInterruptedRun(TProg& prog)
-        : FProg(prog), FText(std::move(prog.FText)), FPos(prog.FPos), FLine(prog.FLine),
-          FLevels(std::move(prog.FLevels)), FTop(prog.FTop), FSkipLevel(prog.FSkipLevel),
-          FPrevious(prog.FPrevious), FForm(std::move(prog.FForm)), FFormNumber(prog.FFormNumber),
-          FTokens(std::move(prog.FTokens)), FTokenIndex(prog.FTokenIndex), FParts(std::move(prog.FParts)),
-          FPartIndex(prog.FPartIndex), FPartCount(prog.FPartCount), FBlockDepth(prog.FBlockDepth),
-          FAfterHeader(prog.FAfterHeader), FRejected(prog.FRejected), FMarked(prog.FMarked),
-          FMarkPending(prog.FMarkPending), FContinued(prog.FContinued), FFirstChar(prog.FFirstChar),
-          FHighlightedRow(prog.FHighlightedRow), FStatementStart(StatementStart), FDebugPaused(DebugPaused),
-          FStopRequested(StopRequested) {}
-    ~TInterruptedRun() {
-      TProg& p = FProg;
-      p.FText = std::move(FText);
-      p.FPos = FPos;
-      p.FLine = FLine;
-      p.FLevels = std::move(FLevels);
-      p.FTop = FTop;
-      p.FSkipLevel = FSkipLevel;
-      p.FPrevious = FPrevious;
-      p.FForm = std::move(FForm);
-      p.FFormNumber = FFormNumber;
-      p.FTokens = std::move(FTokens);
-      p.FTokenIndex = FTokenIndex;
-      p.FParts = std::move(FParts);
-      p.FPartIndex = FPartIndex;
-      p.FPartCount = FPartCount;
-      p.FBlockDepth = FBlockDepth;
-      p.FAfterHeader = FAfterHeader;
-      p.FRejected = FRejected;
-      p.FMarked = FMarked;
-      p.FMarkPending = FMarkPending;
-      p.FContinued = FContinued;
-      p.FFirstChar = FFirstChar;
-      p.FHighlightedRow = FHighlightedRow;
-      StatementStart = FStatementStart;
-      DebugPaused = FDebugPaused;
-      StopRequested = StopRequested || FStopRequested;
-    }
-    TInterruptedRun(const TInterruptedRun&) = delete;
-    TInterruptedRun& operator=(const TInterruptedRun&) = delete;
+// A run that starts while another executes a statement (an event that
+// statement fired) reads with a fresh reader state and gives the interrupted
+// run's back when it ends, so that run goes on after the statement; the pause
+// flag goes back with it, and a stop asked for in between stops both.
+class TProg::TInterruptedRun {
+public:
+  explicit TInterruptedRun(TProg& prog)
+      : FProg(prog), FState(std::exchange(prog.FState, TReaderState())),
+        FDebugPaused(prog.FSession.Debugger.Paused), FStopRequested(prog.FSession.StopRequested) {}
+  ~TInterruptedRun() {
+    TScriptSession& session = FProg.FSession;
+    FProg.FState = std::move(FState);
+    session.Debugger.Paused = FDebugPaused;
+    session.StopRequested = session.StopRequested || FStopRequested;
+  }
+  TInterruptedRun(const TInterruptedRun&) = delete;
+  TInterruptedRun& operator=(const TInterruptedRun&) = delete;
 
-  private:
-    TProg& FProg;
-    AnsiString FText;
-    int FPos, FLine;
-    std::array<TLevelRec, MaxLevels + 1> FLevels;
-    int FTop, FSkipLevel, FPrevious;
-    AnsiString FForm;
-    int FFormNumber;
-    std::array<AnsiString, MaxTokens> FTokens;
-    int FTokenIndex;
-    std::array<AnsiString, MaxParts + 1> FParts;
-    int FPartIndex, FPartCount, FBlockDepth;
-    bool FAfterHeader, FRejected, FMarked, FMarkPending, FContinued;
-    int FFirstChar, FHighlightedRow, FStatementStart;
-    bool FDebugPaused, FStopRequested;
-  };
+private:
+  TProg& FProg;
+  TReaderState FState;
+  bool FDebugPaused, FStopRequested;
+};
+
+void TReaderState::Restart() {
+  for (AnsiString& token : Tokens) token.clear();
+  for (AnsiString& part : Parts) part.clear();
+  Form.clear();
+  Pos = Line = StatementStart = Top = SkipLevel = Previous = 0;
+  TokenIndex = PartIndex = PartCount = BlockDepth = 0;
+  FormNumber = skEmpty;
+  AfterHeader = Rejected = Marked = MarkPending = Continued = false;
+  FirstChar = HighlightedRow = -1;
+}
+
+bool TProg::ExecuteProgram(bool runMode, const AnsiString& name) {
   const bool nested = Running();
   std::optional<TInterruptedRun> interrupted;
   if (nested) interrupted.emplace(*this);
   TDepthGuard depth(FRunDepth);
   TActiveProgScope active(this);
-  for (AnsiString& token : FTokens) token.clear();
-  for (AnsiString& part : FParts) part.clear();
-  FTokenIndex = FPartIndex = FPartCount = 0;
+  if (!StartRun(runMode, name)) return false;
+  if (!RunStatements(runMode)) return false;
+  EndRun(runMode, nested);
+  return true;
+}
+
+// A fresh reader state at the procedure's body (at the start of the text in
+// check mode) with the procedure's frame on the stack; false when the
+// procedure does not exist.
+bool TProg::StartRun(bool runMode, const AnsiString& name) {
+  FState.Restart();
   BeginReading(0);
-  DebugPaused = false;
-  StopRequested = false;
-  FForm.clear();
-  FFormNumber = skEmpty;
-  FSkipLevel = FPrevious = FBlockDepth = 0;
-  FAfterHeader = false;
-  FHighlightedRow = -1;
-  FTop = 0;
-  FPos = ProcedurePosition(AnsiUpperCase(Trim(name)));
-  if (FPos == -1) {
+  TScriptSession& session = FSession;
+  session.Debugger.Paused = false;
+  session.StopRequested = false;
+  FState.Pos = ProcedurePosition(AnsiUpperCase(Trim(name)));
+  if (FState.Pos == -1) {
     ReportProgramError("\"PROCEDURE " + name + "\" is not found");
     return false;
   }
   Push('P');
   Top().Position = -1;
-  if (!runMode) FPos = 0;
+  if (!runMode) FState.Pos = 0;
+  return true;
+}
 
-  while (FPos < static_cast<int>(FText.size())) {
-    StatementStart = FPos;
-    if (StopRequested) return false;
-    if (FTop == 0) break;
+// Reads and executes (or checks) statements until the procedure returns or
+// the text ends; false when a stop ends the run.
+bool TProg::RunStatements(bool runMode) {
+  TScriptSession& session = FSession;
+  while (FState.Pos < static_cast<int>(FState.Text.size())) {
+    FState.StatementStart = FState.Pos;
+    if (session.StopRequested) return false;
+    if (FState.Top == 0) break;
     if (!ReadStatement()) return false;
     if (!runMode) {
       CheckStatement();
@@ -150,42 +132,45 @@ bool TProg::ExecuteProgram(bool runMode, const AnsiString& name) {
       ForgetHighlight();  // an error during the statement ended stepping
     if (++FStatementCount % MessageInterval == 0) Application()->ProcessMessages();
   }
-  if (!runMode) CheckEnd();
-  // The outermost run's end ends the error mode and stepping; an event's end
-  // leaves them to the run it interrupted.
-  if (!nested) {
-    InteractiveErrors = false;
-    DebugState = dsRun;
-  }
   return true;
+}
+
+// The outermost run's end ends the error mode and stepping; an event's end
+// leaves them to the run it interrupted.
+void TProg::EndRun(bool runMode, bool nested) {
+  if (!runMode) CheckEnd();
+  if (nested) return;
+  TScriptSession& session = FSession;
+  session.InteractiveErrors = false;
+  session.Debugger.State = TDebugState::Run;
 }
 
 // ---------------------------------------------------------------------------
 // Block stack
 
 bool TProg::Push(char kind) {
-  if (FTop >= MaxLevels) {
+  if (FState.Top >= MaxLevels) {
     ReportProgramError("Too deep nesting: more than 100 blocks, loops and procedure calls");
     // A frame that is missing would pair every later END with the wrong block.
-    StopRequested = true;
+    FSession.StopRequested = true;
     return false;
   }
-  TLevelRec& frame = FLevels[static_cast<size_t>(++FTop)];
+  TLevelRec& frame = FState.Levels[static_cast<size_t>(++FState.Top)];
   frame.Kind = kind;
   frame.Limit = 0;
   frame.Text.clear();
-  frame.Position = FPos;
-  frame.Line = FLine;
+  frame.Position = FState.Pos;
+  frame.Line = FState.Line;
   return true;
 }
 
 void TProg::Pop() {
-  if (FTop > 0) --FTop;
+  if (FState.Top > 0) --FState.Top;
 }
 
 void TProg::GoBackTo(const TLevelRec& frame) {
-  FPos = frame.Position;
-  FLine = frame.Line;
+  FState.Pos = frame.Position;
+  FState.Line = frame.Line;
 }
 
 void TProg::ReturnFromProcedure() {
@@ -215,9 +200,9 @@ bool TProg::LoopGoesOn(TLevelRec& frame) {
 }
 
 void TProg::EndBlock() {
-  if (FTop == 0) return;
-  if (FSkipLevel != 0) {
-    if (FSkipLevel >= FTop) FSkipLevel = 0;
+  if (FState.Top == 0) return;
+  if (FState.SkipLevel != 0) {
+    if (FState.SkipLevel >= FState.Top) FState.SkipLevel = 0;
     Pop();
     return;
   }
@@ -225,7 +210,7 @@ void TProg::EndBlock() {
   switch (frame.Kind) {
     case 'B':
       Pop();
-      if (FTop > 0 && Top().Kind == 'P') ReturnFromProcedure();
+      if (FState.Top > 0 && Top().Kind == 'P') ReturnFromProcedure();
       break;
     case 'P':
       ReturnFromProcedure();
@@ -245,15 +230,15 @@ void TProg::EndBlock() {
 // Statements
 
 void TProg::ExecuteStatement() {
-  const int number = FFormNumber;
-  if (number == skEmpty || FTop == 0) return;
-  FContinued = false;
+  const int number = FState.FormNumber;
+  if (number == skEmpty || FState.Top == 0) return;
+  FState.Continued = false;
   if (number == skUnknown) {
     ReportProgramError("Unknown commads");
     PostStep(number);
     return;
   }
-  if (FSkipLevel != 0 && !(number >= skEnd && number <= skEndElse)) {
+  if (FState.SkipLevel != 0 && !(number >= skEnd && number <= skEndElse)) {
     // Skipped conditions and loops still push, so that their BEGIN, ELSE and END pair up.
     if (number >= skIf && number <= skForDownto && Push("iwfd"[number - skIf])) Top().Limit = -1;
     PostStep(number);
@@ -288,31 +273,31 @@ void TProg::ExecuteStatement() {
 
 // Single-statement bodies end after their statement, nested ones together.
 void TProg::PostStep(int number) {
-  FPrevious = number;
+  FState.Previous = number;
   if ((number >= skBegin && number <= skEndElse) || (number >= skIf && number <= skForDownto)) return;
   // CONTINUE has already started the next pass; ending the body again would skip one.
-  if (FContinued) return;
-  while (FTop > 0 && IsLower(Top().Kind)) {
-    const int top = FTop;
+  if (FState.Continued) return;
+  while (FState.Top > 0 && IsLower(Top().Kind)) {
+    const int top = FState.Top;
     EndBlock();
-    if (FTop == top) break;
+    if (FState.Top == top) break;
   }
 }
 
 void TProg::DoBegin() {
-  const bool opensBody = FPrevious == skElse || FPrevious == skEndElse || (FPrevious >= skIf && FPrevious <= skForDownto);
-  if (opensBody && FTop > 0) {
+  const bool opensBody = FState.Previous == skElse || FState.Previous == skEndElse || (FState.Previous >= skIf && FState.Previous <= skForDownto);
+  if (opensBody && FState.Top > 0) {
     TLevelRec& frame = Top();
     frame.Kind = ToUpper(frame.Kind);
-    frame.Position = FPos;
-    frame.Line = FLine;
+    frame.Position = FState.Pos;
+    frame.Line = FState.Line;
   } else {
     Push('B');
   }
 }
 
 void TProg::DoElse(bool endElse) {
-  const char kind = FTop > 0 ? Top().Kind : ' ';
+  const char kind = FState.Top > 0 ? Top().Kind : ' ';
   if (endElse) {
     if (kind != 'I') ReportProgramError("\"THEN BEGIN\" not found for \"END ELSE\"");
   } else if (kind != 'i' && kind != 'I') {
@@ -320,7 +305,7 @@ void TProg::DoElse(bool endElse) {
   } else if (kind == 'I') {
     ReportProgramError("\"END\" not found");
   }
-  if (FTop == 0) return;
+  if (FState.Top == 0) return;
   Top().Kind = ToLower(Top().Kind);
   ChangeSkipForElse();
 }
@@ -328,21 +313,21 @@ void TProg::DoElse(bool endElse) {
 // The THEN part ran: skip the ELSE part; it was skipped: run it. A whole IF
 // inside a skipped body leaves the skip level alone.
 void TProg::ChangeSkipForElse() {
-  if (FSkipLevel == 0)
-    FSkipLevel = FTop;
-  else if (FSkipLevel == FTop)
-    FSkipLevel = 0;
+  if (FState.SkipLevel == 0)
+    FState.SkipLevel = FState.Top;
+  else if (FState.SkipLevel == FState.Top)
+    FState.SkipLevel = 0;
 }
 
 void TProg::DoExit() {
-  while (FTop > 0 && Top().Kind != 'P') Pop();
-  if (FTop > 0) ReturnFromProcedure();
+  while (FState.Top > 0 && Top().Kind != 'P') Pop();
+  if (FState.Top > 0) ReturnFromProcedure();
 }
 
 // The nearest loop of the running procedure, 0 (after the message) when there is none.
 int TProg::FindLoop(const char* withoutCycleMessage) {
-  for (int level = FTop; level >= 1; --level) {
-    const char kind = FLevels[static_cast<size_t>(level)].Kind;
+  for (int level = FState.Top; level >= 1; --level) {
+    const char kind = FState.Levels[static_cast<size_t>(level)].Kind;
     if (IsLoopKind(kind)) return level;
     if (kind == 'P') break;
   }
@@ -352,19 +337,19 @@ int TProg::FindLoop(const char* withoutCycleMessage) {
 
 void TProg::DoBreak() {
   const int level = FindLoop("\"BREAK\" without cycle");
-  if (level != 0) FSkipLevel = level;
+  if (level != 0) FState.SkipLevel = level;
 }
 
 void TProg::DoContinue() {
   const int level = FindLoop("\"CONTINUE\" without cycle");
   if (level == 0) return;
-  TLevelRec& frame = FLevels[static_cast<size_t>(level)];
+  TLevelRec& frame = FState.Levels[static_cast<size_t>(level)];
   if (LoopGoesOn(frame)) {
-    FTop = level;
+    FState.Top = level;
     GoBackTo(frame);
-    FContinued = true;
+    FState.Continued = true;
   } else {
-    FSkipLevel = level;
+    FState.SkipLevel = level;
   }
 }
 
@@ -376,28 +361,28 @@ void TProg::DoProc() {
     ReportProgramError("PROC " + name + ", procedure not exists");
     return;
   }
-  if (Push('P')) FPos = position;
+  if (Push('P')) FState.Pos = position;
 }
 
 void TProg::DoIf() {
   if (!Push('i')) return;
-  const int level = FTop;
+  const int level = FState.Top;
   const bool holds = EvaluateStatementText(Part(1)) == "TRUE";
-  FLevels[static_cast<size_t>(level)].Limit = holds ? 1 : -1;
-  if (!holds) FSkipLevel = level;
+  FState.Levels[static_cast<size_t>(level)].Limit = holds ? 1 : -1;
+  if (!holds) FState.SkipLevel = level;
 }
 
 void TProg::DoWhile() {
   if (!Push('w')) return;
-  const int level = FTop;
+  const int level = FState.Top;
   const AnsiString condition = Part(1);
-  TLevelRec& frame = FLevels[static_cast<size_t>(level)];
+  TLevelRec& frame = FState.Levels[static_cast<size_t>(level)];
   if (EvaluateStatementText(condition) == "TRUE") {
     frame.Limit = 1;
     frame.Text = condition;
   } else {
     frame.Limit = -1;
-    FSkipLevel = level;
+    FState.SkipLevel = level;
   }
 }
 
@@ -405,8 +390,8 @@ void TProg::DoWhile() {
 // that is not an integer skips the body like an empty range.
 void TProg::DoFor(bool downto) {
   if (!Push(downto ? 'd' : 'f')) return;
-  const int level = FTop;
-  TLevelRec& frame = FLevels[static_cast<size_t>(level)];
+  const int level = FState.Top;
+  TLevelRec& frame = FState.Levels[static_cast<size_t>(level)];
   frame.Text = Part(1);
   const AnsiString limitText = Part(2);
   try {
@@ -427,7 +412,7 @@ void TProg::DoFor(bool downto) {
   if (!limitValid || (downto ? limit > value : limit < value)) {
     limit = -1;
     frame.Text.clear();
-    FSkipLevel = level;
+    FState.SkipLevel = level;
   }
   frame.Limit = limit;
 }
@@ -437,6 +422,6 @@ void TProg::DoDeclare(const char* kindWord) {
 }
 
 void TProg::DoQuit() {
-  FTop = 0;
+  FState.Top = 0;
   ClosePreviewWindow(false);
 }

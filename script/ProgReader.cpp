@@ -44,24 +44,17 @@ bool AllIdentChars(std::string_view text) {
   return true;
 }
 
-AnsiString BreakpointKey(int line) {
-  AnsiString key(1, 'x');
-  key += IntToStr(line);
-  key += 'x';
-  return key;
-}
-
 }  // namespace
 
 const AnsiString& TProg::Part(int number) const {
   static const AnsiString none;
-  return number >= 1 && number <= FPartCount ? FParts[static_cast<size_t>(number)] : none;
+  return number >= 1 && number <= FState.PartCount ? FState.Parts[static_cast<size_t>(number)] : none;
 }
 
 void TProg::BeginReading(int position) {
-  FText = FEditor.Text();
-  FPos = position;
-  FLine = 0;
+  FState.Text = FEditor.Text();
+  FState.Pos = position;
+  FState.Line = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -70,26 +63,27 @@ void TProg::BeginReading(int position) {
 // Takes the next character: tests for a stop, follows carriage returns with
 // the caret and makes the debugging marks.
 bool TProg::NextChar(char& c) {
-  if (StopRequested) return false;
-  c = FText[static_cast<size_t>(FPos)];
+  if (FSession.StopRequested) return false;
+  c = FState.Text[static_cast<size_t>(FState.Pos)];
   if (c == '\r') {
-    FLine = FEditor.PlaceCaret(FPos);
+    FState.Line = FEditor.PlaceCaret(FState.Pos);
     MarkForDebugging();
-  } else if (FMarkPending) {
+  } else if (FState.MarkPending) {
     MarkForDebugging();
   }
-  FMarkPending = false;
-  ++FPos;
+  FState.MarkPending = false;
+  ++FState.Pos;
   return true;
 }
 
 void TProg::MarkForDebugging() {
-  if (FMarked) return;
-  if (FLine == RunToLine && RunToLine > 0) {
-    FMarked = true;
-  } else if (!Breakpoints.empty() && Breakpoints.find(BreakpointKey(FLine)) != AnsiString::npos) {
-    FMarked = true;
-    DebugState = dsStep;
+  if (FState.Marked) return;
+  TDebugger& debugger = FSession.Debugger;
+  if (FState.Line == debugger.RunToLine && debugger.RunToLine > 0) {
+    FState.Marked = true;
+  } else if (debugger.Breakpoints.count(FState.Line) != 0) {
+    FState.Marked = true;
+    debugger.State = TDebugState::Step;
   }
 }
 
@@ -98,50 +92,50 @@ void TProg::MarkForDebugging() {
 bool TProg::SkipComment(char last) {
   const char end = last == '/' ? '\r' : '}';
   char c;
-  while (FPos < static_cast<int>(FText.size())) {
+  while (FState.Pos < static_cast<int>(FState.Text.size())) {
     if (!NextChar(c)) return false;
     if (c == end) break;
   }
   return true;
 }
 
-AnsiString& TProg::CurrentToken() { return FTokens[static_cast<size_t>(FTokenIndex)]; }
+AnsiString& TProg::CurrentToken() { return FState.Tokens[static_cast<size_t>(FState.TokenIndex)]; }
 
 void TProg::RejectStatement(const char* message) {
-  if (FRejected) return;
-  FRejected = true;
+  if (FState.Rejected) return;
+  FState.Rejected = true;
   ReportProgramError(message);
 }
 
 void TProg::AppendToToken(char c) {
-  if (FTokenIndex >= MaxTokens) {
+  if (FState.TokenIndex >= MaxTokens) {
     RejectStatement("Statement too long: more than 31 tokens");
     return;
   }
-  if (FFirstChar < 0) FFirstChar = FPos - 1;
+  if (FState.FirstChar < 0) FState.FirstChar = FState.Pos - 1;
   CurrentToken() += c;
 }
 
 void TProg::EndToken() {
-  if (FTokenIndex < MaxTokens && !CurrentToken().empty()) ++FTokenIndex;
+  if (FState.TokenIndex < MaxTokens && !CurrentToken().empty()) ++FState.TokenIndex;
 }
 
 void TProg::AddOwnToken(const char* token) {
-  if (FFirstChar < 0) FFirstChar = FPos - 1;
+  if (FState.FirstChar < 0) FState.FirstChar = FState.Pos - 1;
   EndToken();
-  if (FTokenIndex >= MaxTokens) {
+  if (FState.TokenIndex >= MaxTokens) {
     RejectStatement("Statement too long: more than 31 tokens");
     return;
   }
   CurrentToken() = token;
-  ++FTokenIndex;
+  ++FState.TokenIndex;
 }
 
 // The target of ":=" is the token being built: the only one, or the one after FOR.
 void TProg::CheckAssignmentTarget() {
-  if (FTokenIndex >= MaxTokens) return;
+  if (FState.TokenIndex >= MaxTokens) return;
   const AnsiString& target = CurrentToken();
-  const bool placed = FTokenIndex == 0 || (FTokenIndex == 1 && FTokens[0] == "FOR");
+  const bool placed = FState.TokenIndex == 0 || (FState.TokenIndex == 1 && FState.Tokens[0] == "FOR");
   if (!placed)
     ReportProgramError("Identificator name error");
   else if (target.empty())
@@ -153,22 +147,22 @@ void TProg::CheckAssignmentTarget() {
 }
 
 bool TProg::EndsStatement() const {
-  if (FTokenIndex >= MaxTokens) return false;
-  const AnsiString& t = FTokens[static_cast<size_t>(FTokenIndex)];
+  if (FState.TokenIndex >= MaxTokens) return false;
+  const AnsiString& t = FState.Tokens[static_cast<size_t>(FState.TokenIndex)];
   return t == "DO" || t == "THEN" || t == "ELSE" || t == "BEGIN";
 }
 
 bool TProg::ReadStatement() {
-  for (int i = 0; i <= FTokenIndex && i < MaxTokens; ++i) FTokens[static_cast<size_t>(i)].clear();
-  FTokenIndex = 0;
-  FRejected = false;
-  FMarked = false;
-  FFirstChar = -1;
-  FMarkPending = true;
+  for (int i = 0; i <= FState.TokenIndex && i < MaxTokens; ++i) FState.Tokens[static_cast<size_t>(i)].clear();
+  FState.TokenIndex = 0;
+  FState.Rejected = false;
+  FState.Marked = false;
+  FState.FirstChar = -1;
+  FState.MarkPending = true;
   bool inString = false;
-  const int length = static_cast<int>(FText.size());
+  const int length = static_cast<int>(FState.Text.size());
   char c;
-  while (FPos < length) {
+  while (FState.Pos < length) {
     if (!NextChar(c)) return false;
     if (inString) {
       if (c == '\r') ReportProgramError("Error end of string");
@@ -195,16 +189,16 @@ bool TProg::ReadStatement() {
         if (!SkipComment(c)) return false;
         continue;
       case '/':
-        if (FPos < length && FText[static_cast<size_t>(FPos)] == '/') {
+        if (FState.Pos < length && FState.Text[static_cast<size_t>(FState.Pos)] == '/') {
           if (!SkipComment(c)) return false;
           continue;
         }
         break;
       case ':':
-        if (FPos < length && FText[static_cast<size_t>(FPos)] == '=') {
+        if (FState.Pos < length && FState.Text[static_cast<size_t>(FState.Pos)] == '=') {
           CheckAssignmentTarget();
           AddOwnToken(":=");
-          ++FPos;
+          ++FState.Pos;
         } else {
           AddOwnToken(":");
         }
@@ -213,10 +207,10 @@ bool TProg::ReadStatement() {
         break;
     }
     AppendToToken(AnsiUpperChar(c));
-    if (FTokenIndex < MaxTokens && CurrentToken() == "DO" && FPos < length &&
-        (FText[static_cast<size_t>(FPos)] == 'W' || FText[static_cast<size_t>(FPos)] == 'w')) {
+    if (FState.TokenIndex < MaxTokens && CurrentToken() == "DO" && FState.Pos < length &&
+        (FState.Text[static_cast<size_t>(FState.Pos)] == 'W' || FState.Text[static_cast<size_t>(FState.Pos)] == 'w')) {
       CurrentToken() += 'W';
-      ++FPos;
+      ++FState.Pos;
     }
     if (EndsStatement()) break;
   }
@@ -228,29 +222,29 @@ bool TProg::ReadStatement() {
 // Reduction
 
 void TProg::BeginPart() {
-  if (FPartIndex == 0) {
-    FPartIndex = 1;
-  } else if (!FParts[static_cast<size_t>(FPartIndex)].empty()) {
-    if (FPartIndex == MaxParts) {
+  if (FState.PartIndex == 0) {
+    FState.PartIndex = 1;
+  } else if (!FState.Parts[static_cast<size_t>(FState.PartIndex)].empty()) {
+    if (FState.PartIndex == MaxParts) {
       RejectStatement("Statement too long: more than 10 expression parts");
       return;
     }
-    ++FPartIndex;
+    ++FState.PartIndex;
   }
 }
 
 void TProg::AppendToPart(const AnsiString& text) {
-  if (FPartIndex == 0) FPartIndex = 1;
-  FParts[static_cast<size_t>(FPartIndex)] += text;
+  if (FState.PartIndex == 0) FState.PartIndex = 1;
+  FState.Parts[static_cast<size_t>(FState.PartIndex)] += text;
 }
 
 void TProg::AppendY() {
-  if (FForm.empty() || (FForm.back() != 'x' && FForm.back() != 'y')) FForm += " y";
+  if (FState.Form.empty() || (FState.Form.back() != 'x' && FState.Form.back() != 'y')) FState.Form += " y";
 }
 
 void TProg::ReduceAssignment(int tokenIndex, int tokenCount) {
-  if (FPartIndex == 0) FPartIndex = 1;
-  AnsiString& target = FParts[static_cast<size_t>(FPartIndex)];
+  if (FState.PartIndex == 0) FState.PartIndex = 1;
+  AnsiString& target = FState.Parts[static_cast<size_t>(FState.PartIndex)];
   if (target.find("EVAL") == AnsiString::npos) {
     if (target.empty())
       ReportProgramError("Empty variabale or property name for modify // ?:=");
@@ -260,7 +254,7 @@ void TProg::ReduceAssignment(int tokenIndex, int tokenCount) {
       ReportProgramError(target.find('.') != AnsiString::npos ? "Property name contains disabled character"
                                                                : "Variable name contains disabled character");
   }
-  const AnsiString& next = tokenIndex + 1 < tokenCount ? FTokens[static_cast<size_t>(tokenIndex + 1)] : AnsiString();
+  const AnsiString& next = tokenIndex + 1 < tokenCount ? FState.Tokens[static_cast<size_t>(tokenIndex + 1)] : AnsiString();
   if (target.compare(0, 2, ":=") == 0)
     ReportProgramError("Missing value // x:=x:=x ");
   else if (next.empty())
@@ -269,63 +263,63 @@ void TProg::ReduceAssignment(int tokenIndex, int tokenCount) {
     ReportProgramError("Missing value, x:=\"RESERVED WORD\"");
   target += AssignMarker;
   AppendY();
-  FForm.back() = 'x';
+  FState.Form.back() = 'x';
 }
 
 // A lone expression is a call when its name, up to "(", is an identifier.
 void TProg::ResolveCall() {
-  const AnsiString& first = FParts[1];
+  const AnsiString& first = FState.Parts[1];
   const size_t paren = first.find('(');
   if (AllIdentChars(std::string_view(first).substr(0, paren)))
-    FForm = "m";
+    FState.Form = "m";
   else
     ReportProgramError("Expression expected");
 }
 
 void TProg::ReduceStatement() {
-  FForm.clear();
-  for (int i = 1; i <= FPartIndex; ++i) FParts[static_cast<size_t>(i)].clear();
-  FPartIndex = 0;
-  const int tokenCount = FTokenIndex < MaxTokens ? FTokenIndex + 1 : MaxTokens;
-  for (int i = 0; i < tokenCount && !FRejected; ++i) {
-    const AnsiString& token = FTokens[static_cast<size_t>(i)];
+  FState.Form.clear();
+  for (int i = 1; i <= FState.PartIndex; ++i) FState.Parts[static_cast<size_t>(i)].clear();
+  FState.PartIndex = 0;
+  const int tokenCount = FState.TokenIndex < MaxTokens ? FState.TokenIndex + 1 : MaxTokens;
+  for (int i = 0; i < tokenCount && !FState.Rejected; ++i) {
+    const AnsiString& token = FState.Tokens[static_cast<size_t>(i)];
     if (token.empty()) continue;
     if (IsReserved(token)) {
-      FForm += ' ';
-      FForm += token;
+      FState.Form += ' ';
+      FState.Form += token;
       BeginPart();
     } else if (token == ":=" && i + 1 < tokenCount) {
       ReduceAssignment(i, tokenCount);
     } else if (token == ":=") {
-      ReportProgramError(FParts[static_cast<size_t>(FPartIndex)] + ":= ?");
+      ReportProgramError(FState.Parts[static_cast<size_t>(FState.PartIndex)] + ":= ?");
     } else {
       AppendToPart(token);
       AppendY();
     }
   }
-  FPartCount = FPartIndex;
-  if (FPartCount > 0 && FParts[static_cast<size_t>(FPartCount)].empty()) --FPartCount;
-  if (FRejected) {
-    FForm.clear();
-    FPartCount = 0;
+  FState.PartCount = FState.PartIndex;
+  if (FState.PartCount > 0 && FState.Parts[static_cast<size_t>(FState.PartCount)].empty()) --FState.PartCount;
+  if (FState.Rejected) {
+    FState.Form.clear();
+    FState.PartCount = 0;
   }
-  if (!FForm.empty() && FForm.front() == ' ') FForm.erase(0, 1);
-  if (FForm == "y") ResolveCall();
-  FFormNumber = FormNumberOf(FForm);
+  if (!FState.Form.empty() && FState.Form.front() == ' ') FState.Form.erase(0, 1);
+  if (FState.Form == "y") ResolveCall();
+  FState.FormNumber = FormNumberOf(FState.Form);
 }
 
 // ---------------------------------------------------------------------------
 // Syntax check of one statement and of the end of the text
 
 void TProg::CheckStatement() {
-  if (FFormNumber == skEmpty) return;
-  if (FAfterHeader && FForm.compare(0, 5, "BEGIN") != 0) ReportProgramError("BEGIN not found - PROCEDURE BEGIN");
-  FAfterHeader = false;
-  if (FFormNumber == skUnknown) ReportProgramError("Expression expected");
-  for (int p = 1; p <= FPartCount; ++p) {
+  if (FState.FormNumber == skEmpty) return;
+  if (FState.AfterHeader && FState.Form.compare(0, 5, "BEGIN") != 0) ReportProgramError("BEGIN not found - PROCEDURE BEGIN");
+  FState.AfterHeader = false;
+  if (FState.FormNumber == skUnknown) ReportProgramError("Expression expected");
+  for (int p = 1; p <= FState.PartCount; ++p) {
     int open = 0;
     bool inString = false;
-    for (char c : FParts[static_cast<size_t>(p)]) {
+    for (char c : FState.Parts[static_cast<size_t>(p)]) {
       if (c == '\'') inString = !inString;
       if (inString) continue;
       if (c == '(') ++open;
@@ -334,23 +328,23 @@ void TProg::CheckStatement() {
     if (open > 0) ReportProgramError("\")\" expected but \";\" found");
     if (open < 0) ReportProgramError("\"(\" expected but \";\" found");
   }
-  std::string_view words(FForm);
+  std::string_view words(FState.Form);
   while (!words.empty()) {
     const size_t blank = words.find(' ');
     const std::string_view word = words.substr(0, blank);
-    if (word == "BEGIN") ++FBlockDepth;
-    if (word == "END" && --FBlockDepth < 0) ReportProgramError("BEGIN not found");
+    if (word == "BEGIN") ++FState.BlockDepth;
+    if (word == "END" && --FState.BlockDepth < 0) ReportProgramError("BEGIN not found");
     words = blank == std::string_view::npos ? std::string_view() : words.substr(blank + 1);
   }
-  if (FForm.find("PROCEDURE") != AnsiString::npos) {
-    if (FForm.find("BEGIN") != AnsiString::npos)
+  if (FState.Form.find("PROCEDURE") != AnsiString::npos) {
+    if (FState.Form.find("BEGIN") != AnsiString::npos)
       ReportProgramError("Structure error:+\r  Procedure NAME;\r  Begin ...End;");
-    if (FBlockDepth != 0) ReportProgramError("Statement expected (BEGIN END) but \"PROCEDURE\" found");
-    FAfterHeader = true;
+    if (FState.BlockDepth != 0) ReportProgramError("Statement expected (BEGIN END) but \"PROCEDURE\" found");
+    FState.AfterHeader = true;
   }
 }
 
 void TProg::CheckEnd() {
-  if (FBlockDepth != 0) ReportProgramError("Statement expected (BEGIN END) error");
-  if (FAfterHeader) ReportProgramError("Procedure body ? ");
+  if (FState.BlockDepth != 0) ReportProgramError("Statement expected (BEGIN END) error");
+  if (FState.AfterHeader) ReportProgramError("Procedure body ? ");
 }

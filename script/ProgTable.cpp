@@ -6,35 +6,17 @@
 #include "ExprSupport.h"
 #include "Prog.h"
 
-TLastScriptError LastScriptError;
-int DebugState = dsRun;
-int RunToLine = 0;
-AnsiString Breakpoints;
-bool DebugPaused = false;
-int StatementStart = 0;
-
 namespace {
-
-std::unique_ptr<TProg>& Program() {
-  static std::unique_ptr<TProg> program;
-  return program;
-}
 
 // A program object replaced while one of its runs waits (a pause, a dialog)
 // lives on until the outermost run has returned.
-std::vector<std::unique_ptr<TProg>>& Retired() {
-  static std::vector<std::unique_ptr<TProg>> retired;
-  return retired;
-}
-int ActiveRuns = 0;
-TProg* Active = nullptr;
-
 void RetireProgram() {
-  if (!Program()) return;
-  if (ActiveRuns > 0)
-    Retired().push_back(std::move(Program()));
+  TScriptSession& session = ScriptSession();
+  if (!session.Program) return;
+  if (session.ActiveRuns > 0)
+    session.Retired.push_back(std::move(session.Program));
   else
-    Program().reset();
+    session.Program.reset();
 }
 
 void ShowUseProgInit() { MessageDlg("use ProgInit", mtWarning, TMsgDlgButtons{mbOK}); }
@@ -43,12 +25,15 @@ void ShowUseProgInit() { MessageDlg("use ProgInit", mtWarning, TMsgDlgButtons{mb
 // whichever way it ends.
 class TRunScope {
 public:
-  TRunScope() { ++ActiveRuns; }
+  TRunScope() : FSession(ScriptSession()) { ++FSession.ActiveRuns; }
   ~TRunScope() {
-    if (--ActiveRuns == 0) Retired().clear();
+    if (--FSession.ActiveRuns == 0) FSession.Retired.clear();
   }
   TRunScope(const TRunScope&) = delete;
   TRunScope& operator=(const TRunScope&) = delete;
+
+private:
+  TScriptSession& FSession;
 };
 
 // Runs one entry of the interpreter. The system's own errors (the script's,
@@ -65,12 +50,19 @@ template <class F> bool GuardedRun(F run) {
 
 }  // namespace
 
-TActiveProgScope::TActiveProgScope(TProg* prog) : FPrevious(Active) { Active = prog; }
-TActiveProgScope::~TActiveProgScope() { Active = FPrevious; }
+TActiveProgScope::TActiveProgScope(TProg* prog) : FPrevious(ScriptSession().ActiveProg) {
+  ScriptSession().ActiveProg = prog;
+}
+TActiveProgScope::~TActiveProgScope() { ScriptSession().ActiveProg = FPrevious; }
 
-TProg* ActiveProg() { return Active ? Active : Program().get(); }
+TProg* ActiveProg() {
+  TScriptSession& session = ScriptSession();
+  return session.ActiveProg ? session.ActiveProg : session.Program.get();
+}
 
-TProg::TProg(TProgEditor& editor) : FEditor(editor) { LastScriptError = TLastScriptError(); }
+TProg::TProg(TProgEditor& editor) : FEditor(editor), FSession(ScriptSession()) {
+  FSession.LastScriptError = TLastScriptError();
+}
 
 // ---------------------------------------------------------------------------
 // Procedure table
@@ -78,7 +70,7 @@ TProg::TProg(TProgEditor& editor) : FEditor(editor) { LastScriptError = TLastScr
 void TProg::ScanProcedures() {
   TActiveProgScope active(this);
   FProcedures.clear();
-  FLine = -1;
+  FState.Line = -1;
   AnsiString text = AnsiUpperCase(FEditor.Text());
   // Nothing inside quotes is a header; comments are not excluded.
   for (size_t quote = text.find('\''); quote != AnsiString::npos; quote = text.find('\'', quote)) {
@@ -141,18 +133,19 @@ AnsiString TProg::ProcedureNames() const {
 // ---------------------------------------------------------------------------
 // Entries
 
-TProg* Prog() { return Program().get(); }
+TProg* Prog() { return ScriptSession().Program.get(); }
 
 void ProgInit(TProgEditor& editor) {
+  TScriptSession& session = ScriptSession();
   RetireProgram();
-  InteractiveErrors = false;
-  Program() = std::make_unique<TProg>(editor);
-  Program()->ScanProcedures();
+  session.InteractiveErrors = false;
+  session.Program = std::make_unique<TProg>(editor);
+  session.Program->ScanProcedures();
 }
 
 void ProgFree() {
   RetireProgram();
-  InteractiveErrors = false;
+  ScriptSession().InteractiveErrors = false;
 }
 
 int ProcedureIndex(const AnsiString& name) { return Prog() ? Prog()->ProcedureIndex(name) : -1; }
@@ -169,7 +162,7 @@ bool CheckProcedure(const AnsiString& name) {
     ShowUseProgInit();
     return false;
   }
-  InteractiveErrors = false;
+  ScriptSession().InteractiveErrors = false;
   return GuardedRun([&] { return prog->ExecuteProgram(false, name); });
 }
 
@@ -186,14 +179,14 @@ bool RunProcedure(const AnsiString& name, bool highlight) {
   public:
     TRunLook(TProgEditor& editor, bool highlight, bool nested)
         : FEditor(editor), FBackground(editor.BackgroundColour()), FHighlight(highlight), FNested(nested),
-          FPrevious(InteractiveErrors) {
-      InteractiveErrors = true;
+          FSession(ScriptSession()), FPrevious(FSession.InteractiveErrors) {
+      FSession.InteractiveErrors = true;
       if (FHighlight) FEditor.SetBackgroundColour(clAqua);
     }
     ~TRunLook() {
       if (FHighlight) FEditor.SetBackgroundColour(FBackground);
       // After a Terminate errors stay raised, for the interrupted run too.
-      InteractiveErrors = FNested && !StopRequested ? FPrevious : false;
+      FSession.InteractiveErrors = FNested && !FSession.StopRequested ? FPrevious : false;
     }
     TRunLook(const TRunLook&) = delete;
     TRunLook& operator=(const TRunLook&) = delete;
@@ -203,6 +196,7 @@ bool RunProcedure(const AnsiString& name, bool highlight) {
     TColor FBackground;
     bool FHighlight;
     bool FNested;
+    TScriptSession& FSession;
     bool FPrevious;
   };
   TRunLook look(prog->Editor(), highlight, prog->Running());
@@ -210,7 +204,7 @@ bool RunProcedure(const AnsiString& name, bool highlight) {
 }
 
 void ReportProgramError(const AnsiString& message) {
-  DebugState = dsRun;
+  ScriptSession().Debugger.State = TDebugState::Run;
   AnsiString text = message;
   const size_t marker = text.find("\xFF\xFE");
   if (marker != AnsiString::npos) text.replace(marker, 2, ":=");
@@ -218,7 +212,7 @@ void ReportProgramError(const AnsiString& message) {
   const int line = prog ? prog->CurrentLine() : -1;
   const int position = prog ? prog->CurrentPosition() : -1;
   text += "\rError at line: " + IntToStr(line);
-  LastScriptError = TLastScriptError{text, line, position};
+  ScriptSession().LastScriptError = TLastScriptError{text, line, position};
   ReportScriptError(text);
 }
 
@@ -227,10 +221,4 @@ AnsiString EvaluateStatementText(AnsiString text) {
   if (value) return value->ReadString();
   ReportProgramError("Error program interpreter");
   return AnsiString();
-}
-
-void UseDialogServiceForScriptErrors() {
-  SetScriptErrorDialog([](const AnsiString& text, bool askStop) {
-    return MessageDlg(text, mtError, askStop ? mbYesNo : TMsgDlgButtons{mbOK}) == mrYes;
-  });
 }

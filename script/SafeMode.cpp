@@ -1,25 +1,15 @@
 #include "SafeMode.h"
 
-#include <atomic>
+#include "ScriptSession.h"
 
-#include "SqliteConnection.h"
-#include "prExpr.h"
+void SetSafeMode(bool on) { ScriptSession().SetSafeMode(on); }
 
-namespace {
-std::atomic<bool> Safe{false};
-}  // namespace
-
-void SetSafeMode(bool on) {
-  Safe = on;
-  SetSqlWritesRefused(on);
-}
-
-bool SafeMode() { return Safe; }
+bool SafeMode() { return ScriptSession().SafeMode(); }
 
 AnsiString SafeModeMessage(const AnsiString& function) { return function + " is not allowed in safe mode"; }
 
 bool SafeModeRefuses(const AnsiString& function) {
-  if (!Safe) return false;
+  if (!SafeMode()) return false;
   ReportScriptError(SafeModeMessage(function));
   return true;
 }

@@ -6,7 +6,7 @@
 
 #include "SysUtils.h"
 
-// Switches safe mode for the whole process; it also makes the database layer
+// Switches safe mode of the script session; it also makes the database layer
 // refuse SQL that changes data or makes files.
 void SetSafeMode(bool on);
 bool SafeMode();

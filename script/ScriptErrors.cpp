@@ -5,26 +5,13 @@
 #include <cstdio>
 
 #include "CodePage.h"
+#include "Dialogs.h"
 #include "ExprSupport.h"
 #include "Forms.h"
 #include "Messages.h"
 #include "QRPreview.h"
 
-bool InteractiveErrors = false;
-bool StopRequested = false;
-
 namespace {
-
-TScriptErrorDialog& ErrorDialog() {
-  static TScriptErrorDialog dialog;
-  return dialog;
-}
-
-// Without a user interface the text goes to standard error and the answer is Yes.
-bool DefaultErrorDialog(const AnsiString& text, bool /*askStop*/) {
-  std::fprintf(stderr, "%s\n", AnsiToUtf8(text).c_str());
-  return true;
-}
 
 // The script writes and reads floats with '.' whatever the user's settings
 // say; the conversions take these settings and leave the process-wide ones alone.
@@ -39,15 +26,15 @@ const TFormatSettings& ScriptNumberSettings() {
 
 }  // namespace
 
-void SetScriptErrorDialog(TScriptErrorDialog dialog) { ErrorDialog() = std::move(dialog); }
-
 void ReportScriptError(const AnsiString& message, bool offerStop) {
-  if (!InteractiveErrors) throw EExpression(message);
-  const AnsiString text = offerStop ? message + "\r" + ExprMsg::StopQuestion : message;
-  const TScriptErrorDialog& dialog = ErrorDialog();
-  const bool yes = dialog ? dialog(text, offerStop) : DefaultErrorDialog(text, offerStop);
-  if (offerStop && yes) {
-    StopRequested = true;
+  TScriptSession& session = ScriptSession();
+  if (!session.InteractiveErrors) throw EExpression(message);
+  if (!offerStop) {
+    MessageDlg(message, mtError, TMsgDlgButtons{mbOK});
+    return;
+  }
+  if (AskStopProgram(message)) {
+    session.StopRequested = true;
     ClosePreviewWindow(false);
   }
 }

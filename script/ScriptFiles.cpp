@@ -17,15 +17,9 @@ constexpr int FileNotOpen = 103;
 constexpr size_t LineBlock = 512;
 constexpr size_t LineBlocks = 5;
 
-struct TFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+using TFilePtr = std::unique_ptr<std::FILE, TScriptSession::TFileCloser>;
 
-TFilePtr& ScriptFile() {
-  static TFilePtr file;
-  return file;
-}
+TFilePtr& ScriptFile() { return ScriptSession().File; }
 
 [[noreturn]] void RaiseIo(const AnsiString& what, int code) {
   throw EInOutError(what + ": " + std::strerror(code), code);

@@ -2,6 +2,8 @@
 // reaches the designer and the main window only through them.
 #include "ScriptHost.h"
 
+#include <utility>
+
 #include "ExprSupport.h"
 #include "Process.h"
 
@@ -10,11 +12,6 @@ namespace {
 std::unique_ptr<TScriptHost>& InstalledHost() {
   static std::unique_ptr<TScriptHost> host;
   return host;
-}
-
-TStrings*& CollectedList() {
-  static TStrings* list = nullptr;
-  return list;
 }
 
 constexpr const char* NoHost = "No report host";
@@ -42,5 +39,5 @@ bool ScriptRunProcess(const AnsiString& commandLine, bool wait, bool show) {
   return StartProcess(commandLine, wait, show).Started();
 }
 
-void SetCollectedComponents(TStrings* list) { CollectedList() = list; }
-TStrings* CollectedComponents() { return CollectedList(); }
+TStrings* SetCollectedComponents(TStrings* list) { return std::exchange(ScriptSession().CollectedComponents, list); }
+TStrings* CollectedComponents() { return ScriptSession().CollectedComponents; }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "ScopeGuard.h"
 #include "SysUtils.h"
 
 class TComponent;
@@ -64,6 +65,8 @@ public:
 
 // Installs the process's host and gives back the previous one; nullptr removes it.
 std::unique_ptr<TScriptHost> SetScriptHost(std::unique_ptr<TScriptHost> host);
+// Installs a host for the lifetime of the scope.
+using TScriptHostScope = THookScope<std::unique_ptr<TScriptHost>, &SetScriptHost>;
 // The installed host or nullptr.
 TScriptHost* ScriptHostOrNull();
 // The installed host; raises EExpression "No report host" when there is none.
@@ -74,6 +77,10 @@ TScriptHost& ScriptHost();
 bool ScriptRunProcess(const AnsiString& commandLine, bool wait, bool show);
 
 // The container window's list of component names, handed over by the main
-// window; nullptr until then. The list stays the caller's.
-void SetCollectedComponents(TStrings* list);
+// window; nullptr until then. The list stays the caller's; the session
+// (ScriptSession.h) keeps it. The setter gives back the previous list; the
+// window that owns the list hands it over with a scope, so that it is taken
+// back before the list goes.
+TStrings* SetCollectedComponents(TStrings* list);
 TStrings* CollectedComponents();
+using TCollectedComponentsScope = THookScope<TStrings*, &SetCollectedComponents>;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "ScopeGuard.h"
 #include "SysUtils.h"
 
 // Ordinals matter: they decide conversions and the common kind of two operands.
@@ -68,9 +69,12 @@ public:
   virtual std::shared_ptr<const TScriptProperty> FindProperty(TObject* object,
                                                               const AnsiString& name) const = 0;
 };
-// Nullptr restores the default bridge.
-void SetObjectBridge(std::shared_ptr<TObjectBridge> bridge);
+// Installs a bridge and gives back the previous one; nullptr restores the
+// default bridge.
+std::shared_ptr<TObjectBridge> SetObjectBridge(std::shared_ptr<TObjectBridge> bridge);
 TObjectBridge* ObjectBridge();
+// Installs a bridge for the lifetime of the scope.
+using TObjectBridgeScope = THookScope<std::shared_ptr<TObjectBridge>, &SetObjectBridge>;
 
 // Every script value. A value node lives while a reference to it exists and
 // is destroyed with its last reference (the reference count of IValuePtr).
@@ -341,20 +345,10 @@ IValuePtr ParseScriptText(const AnsiString& text);
 // ---------------------------------------------------------------------------
 // Errors
 
-// False: errors raise EExpression. True: a program runs and errors are asked about.
-extern bool InteractiveErrors;
-// Set when the user chose to stop the running program.
-extern bool StopRequested;
-
-// The interactive question: receives the whole text shown (message, and with
-// askStop the stop question) and answers true for Yes.
-using TScriptErrorDialog = std::function<bool(const AnsiString& text, bool askStop)>;
-// Installs the dialog; an empty function restores the default (standard
-// error, answering Yes).
-void SetScriptErrorDialog(TScriptErrorDialog dialog);
-
-// Reports an error of the script language: raises EExpression while
-// InteractiveErrors is false, otherwise asks and returns.
+// Reports an error of the script language: raises EExpression while the
+// session's InteractiveErrors is false (ScriptSession.h), otherwise asks the
+// dialog service (the stop question when offerStop) and returns; Yes to the
+// stop question sets StopRequested and closes the preview.
 void ReportScriptError(const AnsiString& message, bool offerStop = true);
 
 // Asks the report preview window to close; does nothing until a preview exists.
@@ -363,7 +357,7 @@ void ClosePreviewWindow(bool wait);
 // ---------------------------------------------------------------------------
 // Variables and identifiers
 
-// The script's variable store: one instance for the process, names trimmed and
+// The script's variable store: one in the session, names trimmed and
 // upper-cased, each variable a text with a value kind.
 class TExprVar {
 public:
@@ -390,6 +384,7 @@ private:
   std::map<AnsiString, TVariable, std::less<>> FVariables;
 };
 
+// The variables of the session in place.
 TExprVar& GlobalExprVar();
 
 // A node for a value text of a kind: string, float (first comma as point),

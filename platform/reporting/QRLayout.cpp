@@ -24,7 +24,11 @@ struct TQRCancelled {};
 
 }  // namespace
 
-void SetQRExpressionEvaluator(TQRExpressionEvaluator evaluator) { Evaluator() = std::move(evaluator); }
+TQRExpressionEvaluator SetQRExpressionEvaluator(TQRExpressionEvaluator evaluator) {
+  TQRExpressionEvaluator previous = std::move(Evaluator());
+  Evaluator() = std::move(evaluator);
+  return previous;
+}
 
 // ---------------------------------------------------------------------------
 

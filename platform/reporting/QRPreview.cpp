@@ -237,12 +237,14 @@ bool QRPrepareForPreview(TQuickRep* report) {
   return !report->Cancelled();
 }
 
-void RegisterQRPreview() {
-  SetQRPreviewHook([](TQuickRep* report) {
+TQRPreviewHook QRWindowPreview() {
+  return [](TQuickRep* report) {
     EnsureQtApplication();
     if (!QRPrepareForPreview(report)) return;
     TQRStandardPreview preview(nullptr);
     preview.SetReport(report);
     preview.ShowModal();
-  });
+  };
 }
+
+void RegisterQRPreview() { SetQRPreviewHook(QRWindowPreview()); }

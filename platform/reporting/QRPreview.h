@@ -95,5 +95,9 @@ void QRClosePreview();
 // Prepares the report for a preview, so that QRClosePreview cancels it;
 // false when it was cancelled.
 bool QRPrepareForPreview(TQuickRep* report);
-// Installs the preview as what TQuickRep::Preview shows.
+// The preview window as what TQuickRep::Preview shows: it prepares the pages
+// and shows them modally until the window is closed.
+TQRPreviewHook QRWindowPreview();
+// Installs the window preview for the process (a TQRPreviewHookScope with
+// QRWindowPreview() installs it for a scope).
 void RegisterQRPreview();

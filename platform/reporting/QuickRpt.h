@@ -14,6 +14,7 @@
 #include "Graphics.h"
 #include "QRPageModel.h"
 #include "QRUnits.h"
+#include "ScopeGuard.h"
 #include "StdCtrls.h"  // TAlignment
 #include "TStringList.h"
 
@@ -505,7 +506,9 @@ public:
 // report subsystem (its script evaluator); without one the expression is a
 // field name of the group's master dataset.
 using TQRExpressionEvaluator = std::function<AnsiString(TQRGroup* group, const AnsiString& expression)>;
-void SetQRExpressionEvaluator(TQRExpressionEvaluator evaluator);
+// Installs an evaluator and gives back the previous one (empty: none).
+TQRExpressionEvaluator SetQRExpressionEvaluator(TQRExpressionEvaluator evaluator);
+using TQRExpressionEvaluatorScope = THookScope<TQRExpressionEvaluator, &SetQRExpressionEvaluator>;
 
 class TQuickRep : public TWinControl {
   DECLARE_CLASS(TQuickRep, TWinControl)
@@ -586,9 +589,13 @@ private:
   bool FArranging = false;
 };
 
-// The preview window's entry, installed where the preview lives.
+// What TQuickRep::Preview does. Never empty: until the preview window is
+// installed (where it lives), and after an empty one is installed, a preview
+// prepares the pages as if its window were closed at once.
 using TQRPreviewHook = std::function<void(TQuickRep* report)>;
-void SetQRPreviewHook(TQRPreviewHook hook);
+// Installs a hook and gives back the previous one.
+TQRPreviewHook SetQRPreviewHook(TQRPreviewHook hook);
+using TQRPreviewHookScope = THookScope<TQRPreviewHook, &SetQRPreviewHook>;
 
 // Registers the engine's classes for streaming.
 void RegisterQuickRepClasses();

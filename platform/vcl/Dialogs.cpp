@@ -43,6 +43,10 @@ void WriteToStderr(const AnsiString& text) {
 
 }  // namespace
 
+bool TDialogHandler::AskStopProgram(const AnsiString& message) {
+  return MessageDlg(message + "\r" + StopProgramQuestion, mtError, mbYesNo) == mrYes;
+}
+
 TModalResult TBatchDialogHandler::MessageDlg(const AnsiString& text, TMsgDlgType, TMsgDlgButtons buttons) {
   WriteToStderr(text);
   if (buttons.Contains(mbYes)) return mrYes;
@@ -235,16 +239,12 @@ std::unique_ptr<TDialogHandler> SetDialogHandler(std::unique_ptr<TDialogHandler>
   return handler;
 }
 
-TDialogHandlerScope::TDialogHandlerScope(std::unique_ptr<TDialogHandler> handler)
-    : FPrevious(SetDialogHandler(std::move(handler))) {}
-
-TDialogHandlerScope::~TDialogHandlerScope() { SetDialogHandler(std::move(FPrevious)); }
-
 TModalResult MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
   return DialogHandler().MessageDlg(text, type, buttons);
 }
 void ShowMessage(const AnsiString& text) { DialogHandler().ShowMessage(text); }
 void MessageBeep() { DialogHandler().Beep(); }
+bool AskStopProgram(const AnsiString& message) { return DialogHandler().AskStopProgram(message); }
 
 // ---------------------------------------------------------------------------
 

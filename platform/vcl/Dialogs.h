@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "ScopeGuard.h"
 #include "TStringList.h"
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -25,11 +26,17 @@ class TOpenDialog;
 class TFontDialog;
 class TColorDialog;
 
+// The question a running program's error asks, after the error's text.
+inline constexpr const char* StopProgramQuestion = "Do you want to stop program ?";
+
 class TDialogHandler {
 public:
   virtual ~TDialogHandler() = default;
   // Answers the modal result of the button pressed.
   virtual TModalResult MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+  // Shows a running program's error with the stop question and answers true
+  // for Yes (stop). By default the error box with Yes and No buttons.
+  virtual bool AskStopProgram(const AnsiString& message);
   virtual void ShowMessage(const AnsiString& text) = 0;
   virtual void Beep() = 0;
   // Fills the dialog's FileName (and Files) and answers true when the user chose.
@@ -103,20 +110,13 @@ TDialogHandler& DialogHandler();
 std::unique_ptr<TDialogHandler> SetDialogHandler(std::unique_ptr<TDialogHandler> handler);
 
 // Installs a handler for the lifetime of the scope.
-class TDialogHandlerScope {
-public:
-  explicit TDialogHandlerScope(std::unique_ptr<TDialogHandler> handler);
-  ~TDialogHandlerScope();
-  TDialogHandlerScope(const TDialogHandlerScope&) = delete;
-  TDialogHandlerScope& operator=(const TDialogHandlerScope&) = delete;
-
-private:
-  std::unique_ptr<TDialogHandler> FPrevious;
-};
+using TDialogHandlerScope = THookScope<std::unique_ptr<TDialogHandler>, &SetDialogHandler>;
 
 TModalResult MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 void ShowMessage(const AnsiString& text);
 void MessageBeep();
+// The installed handler's stop question for a running program's error.
+bool AskStopProgram(const AnsiString& message);
 
 // ---------------------------------------------------------------------------
 

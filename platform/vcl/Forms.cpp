@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "CodePage.h"
 #include "Dialogs.h"
@@ -496,7 +497,7 @@ TModalResult TForm::ShowModal() {
   FModalResult = mrNone;
   FModal = true;
   TForm* previous = Screen()->ActiveForm();
-  QWidget* w = Application()->ProcessMessagesHook ? nullptr : Widget();
+  QWidget* w = Application()->HasProcessMessagesHook() ? nullptr : Widget();
   if (w) {
     // Input goes to this window only until its loop ends.
     w->setWindowModality(Qt::ApplicationModal);
@@ -596,9 +597,13 @@ void TApplication::Run() {
   FRunning = false;
 }
 
+std::function<void()> TApplication::SetProcessMessagesHook(std::function<void()> hook) {
+  return std::exchange(FProcessMessagesHook, std::move(hook));
+}
+
 bool TApplication::ProcessMessages() {
-  if (ProcessMessagesHook) {
-    ProcessMessagesHook();
+  if (FProcessMessagesHook) {
+    FProcessMessagesHook();
     return true;
   }
   if (!QtApplicationExists()) return DeliverPostedMessages();

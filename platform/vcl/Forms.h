@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "ScopeGuard.h"
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter };
@@ -246,8 +247,10 @@ public:
   // Runs one pass of the pending events; returns false when there is no
   // Qt application and no hook to run.
   bool ProcessMessages();
-  // Replaces the event pass (model-only runs and tests without Qt).
-  std::function<void()> ProcessMessagesHook;
+  // Replaces the event pass (model-only runs and tests without Qt) and gives
+  // back the previous replacement; an empty one restores the event pass.
+  std::function<void()> SetProcessMessagesHook(std::function<void()> hook);
+  bool HasProcessMessagesHook() const { return static_cast<bool>(FProcessMessagesHook); }
   void Terminate();
   bool Terminated() const { return FTerminated; }
   // Command-line arguments after the program name; ParamStr(0) is the program.
@@ -267,7 +270,12 @@ private:
   bool FTerminated = false;
   bool FRunning = false;
   std::vector<AnsiString> FParams;
+  std::function<void()> FProcessMessagesHook;
 };
+
+// Replaces the application's event pass for the lifetime of the scope.
+using TProcessMessagesHookScope =
+    TObjectHookScope<TApplication, std::function<void()>, &TApplication::SetProcessMessagesHook>;
 
 // Registers every class of the user-interface layer for streaming (once).
 void RegisterVclClasses();

@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "StdCtrls.h"
 #include "VclTesting.h"
+#include "ScriptSession.h"
 #include "prExpr.h"
 
 class DesignerTest : public ::testing::Test {
@@ -22,7 +23,7 @@ protected:
     Dialogs = recorder.get();
     Scope = std::make_unique<TDialogHandlerScope>(std::move(recorder));
     GlobalExprVar().Clear();
-    InteractiveErrors = false;
+    ScriptSession().InteractiveErrors = false;
   }
   void TearDown() override {
     VclTest::Pump();

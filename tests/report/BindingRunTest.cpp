@@ -68,7 +68,7 @@ TEST_F(BindingTest, NotificationStages) {
     Notices.clear();
     GlobalExprVar().SetVariable("X", "0", vkInteger);
     SetProgram(MainProc + c.Procedures);
-    Form().RunPreview();
+    TReportRun(*Doc).Preview();
     const int pages = Report().Pages().PageCount();
     ASSERT_GE(pages, 2);
     const int times = c.Times < 0 ? pages : c.Times;
@@ -83,7 +83,8 @@ TEST_F(BindingTest, NotificationStages) {
 TEST_F(BindingTest, FirstScrollAfterOpeningIsSkipped) {
   SetProgram(MainProc + Proc("Q1_AfterScroll", "X:=X+1;"));
   ProgInit(Doc->ProgramEditor());
-  Form().BindReportEvents();
+  TReportRun run(*Doc);
+  BindReportEvents(run);
   TQuery* q1 = Form().Query(1);
   q1->Open();
   q1->Next();
@@ -109,7 +110,7 @@ TEST_F(BindingTest, DesignerLabelIsNotBoundButExpands) {
   placed->SetCaption("N{{ Q1.F('ID') }}");
   EngineLabel("QRBand4", "Engine1", "E", 300);
   SetProgram(MainProc + Proc("qrLabel1_OnPrint", "X:=X+1;") + Proc("Engine1_OnPrint", "Y:=Y+1;"));
-  Form().RunPreview();
+  TReportRun(*Doc).Preview();
   EXPECT_EQ(Var("X"), "0");
   EXPECT_TRUE(NoticesOf("qrLabel1", recLabelOnPrint).empty());
   EXPECT_EQ(Var("Y"), std::to_string(CustomerCount));
@@ -126,7 +127,7 @@ TEST_F(BindingTest, LabelCreatedDuringTheRunPrintsOnceRebound) {
                                                            "qrLabel1.Caption:='new{{ 1+1 }}';" +
                                                            (init ? "\r\nB:=INIT;" : "")));
     GlobalExprVar().SetVariable("B", "FALSE", vkBoolean);
-    Form().RunPreview();
+    TReportRun(*Doc).Preview();
     EXPECT_EQ(Var("S"), "qrLabel1");
     // Without a new binding its remembered text is empty, and so is what it prints.
     EXPECT_EQ(Count("new2"), init ? CustomerCount : 0);
@@ -137,7 +138,7 @@ TEST_F(BindingTest, LabelCreatedDuringTheRunPrintsOnceRebound) {
 TEST_F(BindingTest, LabelProcedureDecidesThePrintedText) {
   EngineLabel("QRBand4", "Engine1", "plain");
   SetProgram(MainProc + Proc("Engine1_OnPrint", "Engine1.Caption:='#'+Q1.F('NAME');"));
-  Form().RunPreview();
+  TReportRun(*Doc).Preview();
   EXPECT_EQ(Count("#C1"), 1);
   EXPECT_EQ(Count("#C60"), 1);
   EXPECT_EQ(Count("plain"), 0);
@@ -146,7 +147,7 @@ TEST_F(BindingTest, LabelProcedureDecidesThePrintedText) {
 
 TEST_F(BindingTest, PageNumberTemplateOnEveryPage) {
   EngineLabel("QRBand1", "PageLabel", "Page {{ QuickRep1.PageNumber }} of");
-  Form().RunPreview();
+  TReportRun(*Doc).Preview();
   const auto pages = Pages();
   ASSERT_GE(pages.size(), 2u);
   auto has = [](const TPageTexts& page, const std::string& text) {
@@ -160,7 +161,7 @@ TEST_F(BindingTest, PageNumberTemplateOnEveryPage) {
 TEST_F(BindingTest, MemoOnDetailShowsEachRecordsValue) {
   TQRMemo* memo = Memo("QRBand4", "Memo1", "Total: {{ Q1.F('AMOUNT') }}");
   const AnsiString before = memo->Lines()->Text();
-  Form().RunPreview();
+  TReportRun(*Doc).Preview();
   for (int id = 1; id <= CustomerCount; ++id) EXPECT_EQ(Count("Total: " + std::to_string(id * 10)), 1) << id;
   EXPECT_EQ(memo->Lines()->Text(), before);
 }
@@ -172,10 +173,11 @@ TEST_F(BindingTest, DisabledBandSuppressesOnlyThatRecord) {
                              " QRBand4.Enabled:=TRUE;\r\nEND;"));
   // The pages as the batch run prints them: prepared inside the run, into a PDF.
   const std::string pdf = (Temp.Path() / "out.pdf").string();
-  Form().PrepareRun();
+  TReportRun run(*Doc);
+  run.Prepare();
   Report().PrintToPDF(pdf);
   const auto pages = Pages();
-  Form().RestoreAfterRun();
+  run.Restore();
   int names = 0;
   for (const TPageTexts& page : pages)
     for (const TPageText& t : page) names += t.Text.rfind("C", 0) == 0;
@@ -201,7 +203,7 @@ TEST_F(BindingTest, GroupFollowsItsScriptExpression) {
     group->SetHeight(30);
     group->SetExpression(expression);
     EngineLabel("Group1", "GroupLabel", "G:{{ Q1.F('COUNTRY') }}");
-    Form().RunPreview();
+    TReportRun(*Doc).Preview();
     for (const char* country : {"Austria", "Brazil", "Chile", "Denmark"})
       EXPECT_EQ(Count(std::string("G:") + country), 1) << country;
     Form().DeleteComponent(group);

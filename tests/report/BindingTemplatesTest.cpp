@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Dialogs.h"
 #include "RunBinding.h"
 #include "RunDriver.h"
+#include "ScriptSession.h"
 #include "prExpr.h"
 
 namespace {
@@ -16,8 +18,8 @@ class TemplatesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     GlobalExprVar().Clear();
-    InteractiveErrors = false;
-    StopRequested = false;
+    ScriptSession().InteractiveErrors = false;
+    ScriptSession().StopRequested = false;
   }
   void TearDown() override { GlobalExprVar().Clear(); }
 };
@@ -64,11 +66,14 @@ TEST_F(TemplatesTest, SelfReproducingTemplateStops) {
 
 TEST_F(TemplatesTest, ErrorsDuringAProgramAreStillABlank) {
   // While a program runs the script asks about errors; the answer leaves no value.
-  InteractiveErrors = true;
-  SetScriptErrorDialog([](const AnsiString&, bool) { return false; });
-  EXPECT_EQ(ExpandTemplates("a{{ NOSUCH }}b"), "a b");
-  SetScriptErrorDialog(nullptr);
-  InteractiveErrors = false;
+  ScriptSession().InteractiveErrors = true;
+  auto answersNo = std::make_unique<TRecordingDialogHandler>();
+  answersNo->DefaultAnswer = mrNo;
+  {
+    TDialogHandlerScope dialogs(std::move(answersNo));
+    EXPECT_EQ(ExpandTemplates("a{{ NOSUCH }}b"), "a b");
+  }
+  ScriptSession().InteractiveErrors = false;
 }
 
 TEST(EventProcedureSkeletonTest, TextAndCaret) {

@@ -214,23 +214,6 @@ TEST_F(ReportFilesTest, SaveWritesThePairBesideEachOtherAndLoadReadsIt) {
   }
 }
 
-TEST_F(ReportFilesTest, SavingWithoutANameAsksForOneAndACancelSavesNothing) {
-  TReportDocument doc;
-  doc.NewReport(true);
-  doc.ReportModified = true;
-  EXPECT_FALSE(doc.SaveReport());
-  EXPECT_TRUE(doc.ReportModified);
-  EXPECT_EQ(doc.SaveCaption(), "&Save");
-  ASSERT_EQ(Recorder->Records.size(), 1u);
-  EXPECT_EQ(Recorder->Records[0].Kind, TRecordingDialogHandler::dkFileDialog);
-
-  Recorder->FileAnswers.push_back((Dir.Path() / "chosen.rp").string());
-  EXPECT_TRUE(doc.SaveReport());
-  EXPECT_TRUE(fs::exists(Dir.Path() / "chosen.rp"));
-  EXPECT_TRUE(fs::exists(Dir.Path() / "chosen.pr"));
-  EXPECT_EQ(doc.CurrentFileName(), "chosen.rp");
-}
-
 TEST_F(ReportFilesTest, MissingFilesAreReported) {
   TReportDocument doc;
   BuildRichReport(doc);
@@ -482,7 +465,6 @@ TEST_F(ReportFilesTest, TheQuietLoadShowsAndFocusesNothing) {
   doc.LoadReport((Dir.Path() / "w.rp").string());
   EXPECT_EQ(calls, (std::vector<std::string>{"close inspector", "focus main", "show form", "show inspector QuickRep1",
                                              "focus main", "clear macro"}));
-  EXPECT_EQ(doc.Form().CurrentComponent, doc.Form().Report());
   calls.clear();
   doc.LoadReportQuiet((Dir.Path() / "w.rp").string());
   EXPECT_EQ(calls, (std::vector<std::string>{"close inspector", "inspect QuickRep1"}));

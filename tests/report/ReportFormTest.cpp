@@ -1,5 +1,5 @@
-// The report form's fixed component tree and the design surface's model:
-// kinds, names, placing, deleting and the text of one component.
+// The report form's fixed component tree and its operations on the report's
+// components: kinds, names, placing, deleting and the text of one component.
 #include <gtest/gtest.h>
 
 #include "DesignKinds.h"
@@ -103,37 +103,6 @@ TEST_F(DesignSurfaceTest, EveryKindMakesItsClassWithTheFirstFreeName) {
   EXPECT_EQ(Form().CreateComponent(detail, 2)->Name(), "qrLabel2");
 }
 
-TEST_F(DesignSurfaceTest, NewComponentsGetTheirFirstSettings) {
-  TControl* detail = Control("QRBand4");
-  auto* label = static_cast<TQRLabel*>(Form().CreateComponent(detail, DesignKind::Label));
-  EXPECT_FALSE(label->AutoSize());
-  EXPECT_TRUE(label->Transparent());
-  EXPECT_EQ(label->Width(), 60);
-  EXPECT_FALSE(label->WordWrap());
-  auto* memo = static_cast<TQRMemo*>(Form().CreateComponent(detail, DesignKind::Memo));
-  EXPECT_EQ(memo->Lines()->Text(), "qrMemo1\r\n");
-  EXPECT_EQ(memo->Width(), 60);
-  EXPECT_TRUE(memo->Transparent());
-  auto* shape = static_cast<TQRShape*>(Form().CreateComponent(detail, DesignKind::Shape));
-  EXPECT_EQ(shape->Pen()->Width(), 2);
-  EXPECT_EQ(shape->Height(), 25);
-  auto* barcode = static_cast<TQRBarcode*>(Form().CreateComponent(detail, DesignKind::Barcode));
-  EXPECT_EQ(barcode->Height(), 35);
-  EXPECT_EQ(barcode->BarText(), "1234567890123");
-  barcode->OnMouseDown(barcode, mbLeft, TShiftState{}, 1, 1);
-  EXPECT_EQ(Form().PreferredHit, barcode);
-  auto* chart = static_cast<TQRChart*>(Form().CreateComponent(detail, DesignKind::Chart));
-  EXPECT_EQ(chart->Width(), 370);
-  EXPECT_EQ(chart->Height(), 200);
-  TQRDBChart* inner = chart->Chart();
-  ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(inner->Name(), "qrChart1_QRDBChart");
-  EXPECT_EQ(inner->Owner(), &Form());
-  EXPECT_FALSE(inner->Visible());
-  EXPECT_EQ(inner->Left(), chart->Left());
-  EXPECT_EQ(inner->Width(), 370);
-}
-
 TEST_F(DesignSurfaceTest, CreationNeedsABandLikeControlAndAKnownKind) {
   TControl* detail = Control("QRBand4");
   TControl* label = static_cast<TControl*>(Form().CreateComponent(detail, DesignKind::Label));
@@ -149,43 +118,6 @@ TEST_F(DesignSurfaceTest, CreationNeedsABandLikeControlAndAKnownKind) {
   EXPECT_EQ(Form().CreateComponent(&Form(), DesignKind::Label), nullptr);
   for (int kind : {0, 1, 16, 255}) EXPECT_EQ(Form().CreateComponent(detail, kind), nullptr) << kind;
   EXPECT_EQ(Form().ComponentCount(), before);
-}
-
-TEST_F(DesignSurfaceTest, CreateLikeTheScriptAtScreenPointOneOne) {
-  TControl* detail = Control("QRBand4");
-  auto* label = static_cast<TControl*>(Form().CreateComponent(detail, DesignKind::Label));
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->Name(), "qrLabel1");
-  EXPECT_EQ(Form().DownPoint.X, 1);
-  EXPECT_EQ(Form().DownPoint.Y, 1);
-  const TPoint expected = detail->ScreenToClient(TPoint{1, 1});
-  EXPECT_EQ(label->Left(), expected.X);
-  EXPECT_EQ(label->Top(), expected.Y);
-  Form().DeleteComponent(label);
-  EXPECT_EQ(Form().FindComponent("qrLabel1"), nullptr);
-  EXPECT_EQ(Form().CreateComponent(detail, DesignKind::Label)->Name(), "qrLabel1");
-}
-
-TEST_F(DesignSurfaceTest, DeletingTakesChildrenAndInnerChartsButNeverTheReport) {
-  TControl* title = Control("QRBand2");
-  auto* chart = static_cast<TControl*>(Form().CreateComponent(title, DesignKind::Chart));
-  Form().CreateComponent(title, DesignKind::Label);
-  Form().CurrentComponent = chart;
-  Form().MultiSelection = {"qrLabel1", "qrChart1"};
-  Form().DeleteComponent(chart);
-  EXPECT_EQ(Form().FindComponent("qrChart1"), nullptr);
-  EXPECT_EQ(Form().FindComponent("qrChart1_QRDBChart"), nullptr);
-  EXPECT_EQ(Form().CurrentComponent, nullptr);
-  EXPECT_EQ(Form().MultiSelection, std::vector<AnsiString>{"qrLabel1"});
-
-  Form().DeleteComponent(title);
-  EXPECT_EQ(Form().FindComponent("QRBand2"), nullptr);
-  EXPECT_EQ(Form().FindComponent("qrLabel1"), nullptr);
-
-  TQuickRep* report = Form().Report();
-  Form().DeleteComponent(report);
-  EXPECT_EQ(Form().FindComponent("QuickRep1"), report);
-  EXPECT_EQ(Form().Report(), report);
 }
 
 TEST_F(DesignSurfaceTest, BandLikeControls) {
@@ -230,9 +162,10 @@ TEST(ReportDocumentTest, AFormFreedByItsOwnerFirstLeavesTheDocumentSafe) {
   auto owner = std::make_unique<TComponent>(nullptr);
   TReportDocument doc(owner.get());
   EXPECT_EQ(doc.Form().Owner(), owner.get());
-  EXPECT_EQ(doc.Form().Document(), &doc);
+  EXPECT_TRUE(doc.HasForm());
   doc.NewReport(true);
   owner.reset();
+  EXPECT_FALSE(doc.HasForm());
 }
 
 }  // namespace

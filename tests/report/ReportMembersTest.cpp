@@ -81,7 +81,7 @@ TEST_F(ReportMembersTest, PageNumberWhilePrinting) {
   SetProgram("Procedure Main;\r\nbegin\r\nend;\r\nProcedure QuickRep1_OnNewPage;\r\nbegin\r\n"
              "P:=P+QuickRep1.PAGENUMBER;\r\nend;");
   GlobalExprVar().SetVariable("P", "0", vkInteger);
-  Form().RunPreview();
+  TReportRun(*Doc).Preview();
   const int pages = Report().Pages().PageCount();
   EXPECT_EQ(GlobalExprVar().VariableText("P"), std::to_string(pages * (pages + 1) / 2));
   EXPECT_EQ(Eval("QuickRep1.PRINTING"), "FALSE");
@@ -105,7 +105,7 @@ TEST_F(ReportMembersTest, HostCallsReachTheDocument) {
   EXPECT_EQ(Clipboard()->AsText(), "from the program");
   Eval("CLOSEALL");
   EXPECT_EQ(closeRequests, 2);
-  EXPECT_TRUE(StopRequested);
+  EXPECT_TRUE(ScriptSession().StopRequested);
   EXPECT_EQ(host.ReportForm(), &Form());
 }
 

@@ -21,6 +21,7 @@
 #include "ReportHost.h"
 #include "RunBinding.h"
 #include "RunDriver.h"
+#include "ScriptSession.h"
 #include "TestDirs.h"
 #include "prExpr.h"
 #include "uReport1.h"
@@ -43,43 +44,41 @@ protected:
     RegisterQuickRepClasses();
     RegisterReportFormClasses();
     GlobalExprVar().Clear();
-    InteractiveErrors = false;
-    StopRequested = false;
+    ScriptSession().InteractiveErrors = false;
+    ScriptSession().StopRequested = false;
     auto recorder = std::make_unique<TRecordingDialogHandler>();
     Dialogs = recorder.get();
     Dialogs->DefaultAnswer = mrNo;
     DialogScope = std::make_unique<TDialogHandlerScope>(std::move(recorder));
-    UseDialogServiceForScriptErrors();
     MakeCustomers();
     DefaultFormName() = "A_ReportForm";
     Doc = std::make_unique<TReportDocument>(Application());
     Doc->NewReport(true);
     Form().SetName("A_ReportForm");
-    InstallReportHost(*Doc);
+    HostScope = std::make_unique<TReportHostScope>(*Doc);
     for (int n = 1; n <= TA_ReportForm::QueryCount; ++n) Form().Query(n)->SetDatabaseName(Dir());
     Form().Query(1)->SQL()->SetText("select * from cust order by ID");
-    SetRunEventCallback([this](TObject* sender, const AnsiString& event, uint8_t stage, uint8_t code) {
-      auto* component = dynamic_cast<TComponent*>(sender);
-      Notices.push_back({component ? component->Name() : std::string("?"), event, stage, code});
-    });
+    EventScope = std::make_unique<TRunEventCallbackScope>(
+        [this](TObject* sender, const AnsiString& event, uint8_t stage, uint8_t code) {
+          auto* component = dynamic_cast<TComponent*>(sender);
+          Notices.push_back({component ? component->Name() : std::string("?"), event, stage, code});
+        });
   }
 
   void TearDown() override {
-    SetRunEventCallback(nullptr);
+    EventScope.reset();
     ProgFree();
-    SetScriptHost(nullptr);
-    SetQRExpressionEvaluator(nullptr);
+    HostScope.reset();
     // The form belongs to the application, so that scripts find it by name.
     TA_ReportForm* form = &Form();
     Doc.reset();
     delete form;
     Session().Close();
     DialogScope.reset();
-    SetScriptErrorDialog(nullptr);
     DefaultFormName().clear();
     GlobalExprVar().Clear();
-    InteractiveErrors = false;
-    StopRequested = false;
+    ScriptSession().InteractiveErrors = false;
+    ScriptSession().StopRequested = false;
   }
 
   // cust: ID 1..60, NAME "C<ID>", COUNTRY one of four, AMOUNT ID * 10.
@@ -147,5 +146,7 @@ protected:
   TRecordingDialogHandler* Dialogs = nullptr;
   std::unique_ptr<TDialogHandlerScope> DialogScope;
   std::unique_ptr<TReportDocument> Doc;
+  std::unique_ptr<TReportHostScope> HostScope;
+  std::unique_ptr<TRunEventCallbackScope> EventScope;
   std::vector<TNotice> Notices;
 };

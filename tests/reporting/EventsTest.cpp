@@ -2,6 +2,7 @@
 // label texts decided by OnPrint, recovery after an exception, cancelling.
 #include <map>
 
+#include "QRPreview.h"
 #include "ReportFixture.h"
 
 namespace {
@@ -115,6 +116,36 @@ TEST_F(EventsTest, CancelStopsAfterTheCurrentBand) {
   for (const auto& page : PageTexts(Report->Pages()))
     for (const auto& t : page) names += t.Text[0] == 'R';
   EXPECT_EQ(names, 10);
+}
+
+// Without a preview window installed (or after an empty hook), a preview
+// prepares the pages, and a close asked for meanwhile cancels them.
+TEST_F(EventsTest, APreviewWithoutAWindowPreparesThePages) {
+  Build(100);
+  TQRPreviewHookScope noWindow(nullptr);
+  Report->Preview();
+  EXPECT_FALSE(Report->Cancelled());
+  EXPECT_EQ(Count["detail.after"], 100);
+  EXPECT_GE(Report->Pages().PageCount(), 2);
+  Detail->AfterPrint = [this](TObject*, bool) {
+    if (Q1->FieldByName("N")->AsInteger() == 10) QRClosePreview();
+  };
+  Report->Preview();
+  EXPECT_TRUE(Report->Cancelled());
+}
+
+// A hook installed for a scope is the one a preview uses, and the previous
+// one is back afterwards.
+TEST_F(EventsTest, APreviewHookScopePutsThePreviousOneBack) {
+  Build(3);
+  std::vector<std::string> shown;
+  TQRPreviewHookScope outer([&](TQuickRep*) { shown.push_back("outer"); });
+  {
+    TQRPreviewHookScope inner([&](TQuickRep*) { shown.push_back("inner"); });
+    Report->Preview();
+  }
+  Report->Preview();
+  EXPECT_EQ(shown, (std::vector<std::string>{"inner", "outer"}));
 }
 
 }  // namespace

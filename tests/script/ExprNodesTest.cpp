@@ -246,7 +246,7 @@ TEST_F(NodesTest, ConstructorGuards) {
 }
 
 TEST_F(NodesTest, InteractiveInternalErrorsGiveNeutralValues) {
-  InteractiveErrors = true;
+  ScriptSession().InteractiveErrors = true;
   TQueuedDialog dialog;
   dialog.Install();
   auto one = std::make_shared<TIntegerLiteral>(1);

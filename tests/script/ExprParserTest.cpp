@@ -227,7 +227,7 @@ TEST_F(ParserTest, NestingThatWouldExhaustTheStackIsRefused) {
 }
 
 TEST_F(ParserTest, InteractiveErrorsAskAndAbandonTheExpression) {
-  InteractiveErrors = true;
+  ScriptSession().InteractiveErrors = true;
   TQueuedDialog dialog;
   dialog.Answers = {false, true};
   dialog.Install();
@@ -235,7 +235,7 @@ TEST_F(ParserTest, InteractiveErrorsAskAndAbandonTheExpression) {
   EXPECT_EQ(ParseScriptText("1 + ?"), nullptr);
   ASSERT_EQ(dialog.Shown.size(), 1u);
   EXPECT_EQ(dialog.Shown[0], "Syntax error\rDo you want to stop program ?");
-  EXPECT_FALSE(StopRequested);
+  EXPECT_FALSE(ScriptSession().StopRequested);
 
   // A read that fails gives the neutral value after the question.
   IValuePtr value = ParseScriptText("'a' - 1");
@@ -243,7 +243,7 @@ TEST_F(ParserTest, InteractiveErrorsAskAndAbandonTheExpression) {
   EXPECT_EQ(value->ReadInteger(), 0);
   ASSERT_EQ(dialog.Shown.size(), 2u);
   EXPECT_EQ(dialog.Shown[1], "Operator opMinus incompatible with String\rDo you want to stop program ?");
-  EXPECT_TRUE(StopRequested) << "Yes stops the program";
+  EXPECT_TRUE(ScriptSession().StopRequested) << "Yes stops the program";
 }
 
 }  // namespace

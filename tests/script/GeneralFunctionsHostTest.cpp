@@ -53,7 +53,7 @@ public:
   bool InputFinished() override { Calls.push_back("InputFinished"); return Finished; }
   bool InputOk() override { Calls.push_back("InputOk"); return Ok; }
   bool InputLeft(int place) override { Calls.push_back("InputLeft " + std::to_string(place)); return Left; }
-  void PostCloseRequest() override { Calls.push_back(std::string("PostCloseRequest stop=") + (StopRequested ? "1" : "0")); }
+  void PostCloseRequest() override { Calls.push_back(std::string("PostCloseRequest stop=") + (ScriptSession().StopRequested ? "1" : "0")); }
   void SetClipboardText(const AnsiString& text) override { Calls.push_back("SetClipboardText " + text); }
   bool RunProcess(const AnsiString& command, bool wait, bool show) override {
     Calls.push_back("RunProcess " + command + " " + (wait ? "1" : "0") + (show ? "1" : "0"));
@@ -124,7 +124,7 @@ TEST_F(GeneralHostTest, EveryHostCallIsAskedOnce) {
   };
   for (const TCase& c : cases) {
     Calls.clear();
-    StopRequested = false;
+    ScriptSession().StopRequested = false;
     EXPECT_EQ(Eval(c.Text), c.Value) << c.Text;
     EXPECT_EQ(Calls, c.Calls) << c.Text;
   }
@@ -141,7 +141,7 @@ TEST_F(GeneralHostTest, WithoutHostTheCallsReportIt) {
                            "CREATE_MASTERDETAIL_REPORT('a', 'b')", "INIT", "SETMODIFY(TRUE)", "INPUTCLEAR",
                            "INPUTBEGIN", "INPUTEND", "INPUTOK", "INPUTFIELD(1)", "CLOSEALL", "TOCLIPBOARD('x')"})
     EXPECT_EQ(ErrorOf(text), "No report host") << text;
-  EXPECT_FALSE(StopRequested);
+  EXPECT_FALSE(ScriptSession().StopRequested);
   // Starting a process needs no host.
   EXPECT_EQ(Eval("RUN('true', TRUE, FALSE)"), "TRUE");
   EXPECT_EQ(Eval("RUN('/nonexistent/program', TRUE, FALSE)"), "FALSE");
@@ -205,11 +205,11 @@ TEST_F(GeneralHostTest, UserInterfaceFunctions) {
   EXPECT_EQ(ErrorOf("ERROR('bad thing')"), "bad thing");
   TQueuedDialog dialog;
   dialog.Install();
-  InteractiveErrors = true;
+  ScriptSession().InteractiveErrors = true;
   EXPECT_EQ(Eval("ERROR('bad thing')"), "TRUE");  // the reporter returned
   ASSERT_EQ(dialog.Shown.size(), 1u);
   EXPECT_EQ(dialog.Shown[0], "bad thing\rDo you want to stop program ?");
-  InteractiveErrors = false;
+  ScriptSession().InteractiveErrors = false;
   WriteAll(PathOf("here.txt"), "x");
   EXPECT_EQ(Eval("FILEEXISTS('" + PathOf("here.txt") + "')"), "TRUE");
   EXPECT_EQ(Eval("FILEEXISTS('" + PathOf("gone.txt") + "')"), "FALSE");

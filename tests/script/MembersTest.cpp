@@ -60,9 +60,9 @@ protected:
   std::string ShownBy(const std::string& text) {
     TQueuedDialog dialog;
     dialog.Install();
-    InteractiveErrors = true;
+    ScriptSession().InteractiveErrors = true;
     const std::string value = Eval(text);
-    InteractiveErrors = false;
+    ScriptSession().InteractiveErrors = false;
     EXPECT_EQ(value, "FALSE") << text;
     if (dialog.Shown.empty()) return "<nothing shown>";
     const std::string shown = dialog.Shown.front();

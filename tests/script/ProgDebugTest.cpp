@@ -21,21 +21,21 @@ protected:
     ProgTest::SetUp();
     Ints({"X"});
     Load(Program);
-    Application()->ProcessMessagesHook = [this] {
-      if (!DebugPaused) return;
+    Application()->SetProcessMessagesHook([this] {
+      if (!Debugger().Paused) return;
       FPauses.push_back({FEditor.SelectedRow(), Var("X")});
       EXPECT_EQ(FEditor.RowColour(FEditor.SelectedRow()), clBlue);
       if (FActions.empty()) {
-        DebugCommand(dsTerminate, "MAIN");
+        DebugCommand(TDebugState::Terminate, "MAIN");
         return;
       }
       auto action = std::move(FActions.front());
       FActions.pop_front();
       action();
-    };
+    });
   }
   void Then(std::function<void()> action) { FActions.push_back(std::move(action)); }
-  void ThenCommand(int command) {
+  void ThenCommand(TDebugState command) {
     Then([command] { DebugCommand(command, "MAIN"); });
   }
   void SetBreakpointOnRow(int row) {
@@ -44,9 +44,9 @@ protected:
   }
   void ExpectFinished() {
     EXPECT_EQ(Var("X"), "3");
-    EXPECT_EQ(DebugState, dsRun);
-    EXPECT_FALSE(InteractiveErrors);
-    EXPECT_FALSE(DebugPaused);
+    EXPECT_EQ(Debugger().State, TDebugState::Run);
+    EXPECT_FALSE(ScriptSession().InteractiveErrors);
+    EXPECT_FALSE(Debugger().Paused);
     for (int row = 0; row < FEditor.RowCount(); ++row) EXPECT_EQ(FEditor.RowColour(row), clBlack) << row;
   }
 
@@ -55,37 +55,37 @@ protected:
 };
 
 TEST_F(ProgDebugTest, StepPausesAfterEveryStatementOnItsOwnRow) {
-  for (int i = 0; i < 5; ++i) ThenCommand(dsStep);
-  DebugCommand(dsStep, "MAIN");
+  for (int i = 0; i < 5; ++i) ThenCommand(TDebugState::Step);
+  DebugCommand(TDebugState::Step, "MAIN");
   EXPECT_EQ(FPauses, (std::vector<TPause>{{1, "0"}, {2, "1"}, {3, "2"}, {4, "3"}, {5, "3"}}));
   ExpectFinished();
   EXPECT_EQ(FEditor.BackgroundColour(), clWhite);
 }
 
 TEST_F(ProgDebugTest, NextFromIdleSteps) {
-  ThenCommand(dsRun);
-  DebugCommand(dsNext, "MAIN");
+  ThenCommand(TDebugState::Run);
+  DebugCommand(TDebugState::Next, "MAIN");
   EXPECT_EQ(FPauses, (std::vector<TPause>{{1, "0"}}));
   ExpectFinished();
 }
 
 TEST_F(ProgDebugTest, BreakpointTurnsTheRunIntoStepping) {
   SetBreakpointOnRow(3);
-  EXPECT_EQ(Breakpoints, "x2x");
+  EXPECT_EQ(Debugger().Breakpoints, std::set<int>{2});
   EXPECT_TRUE(FEditor.RowUnderlined(3));
-  ThenCommand(dsStep);
-  ThenCommand(dsRun);
-  DebugCommand(dsRunCommand, "MAIN");
+  ThenCommand(TDebugState::Step);
+  ThenCommand(TDebugState::Run);
+  DebugCommand(TDebugState::RunCommand, "MAIN");
   EXPECT_EQ(FPauses, (std::vector<TPause>{{3, "2"}, {4, "3"}}));
   ExpectFinished();
 }
 
 TEST_F(ProgDebugTest, NextWhilePausedRunsToTheFollowingRow) {
   SetBreakpointOnRow(2);
-  ThenCommand(dsNext);
-  ThenCommand(dsNext);
-  ThenCommand(dsRun);
-  DebugCommand(dsRun, "MAIN");
+  ThenCommand(TDebugState::Next);
+  ThenCommand(TDebugState::Next);
+  ThenCommand(TDebugState::Run);
+  DebugCommand(TDebugState::Run, "MAIN");
   EXPECT_EQ(FPauses, (std::vector<TPause>{{2, "1"}, {3, "2"}, {4, "3"}}));
   ExpectFinished();
 }
@@ -94,31 +94,31 @@ TEST_F(ProgDebugTest, GotoRunsToTheCaretRow) {
   SetBreakpointOnRow(2);
   Then([this] {
     FEditor.SetCaretRow(4);
-    DebugCommand(dsGoto, "MAIN");
+    DebugCommand(TDebugState::Goto, "MAIN");
   });
-  ThenCommand(dsRun);
-  DebugCommand(dsRun, "MAIN");
+  ThenCommand(TDebugState::Run);
+  DebugCommand(TDebugState::Run, "MAIN");
   EXPECT_EQ(FPauses, (std::vector<TPause>{{2, "1"}, {4, "3"}}));
   ExpectFinished();
 }
 
 TEST_F(ProgDebugTest, TerminateWhilePausedEndsTheRunWithFalse) {
-  ThenCommand(dsStep);
-  ThenCommand(dsTerminate);
-  DebugState = dsStep;
+  ThenCommand(TDebugState::Step);
+  ThenCommand(TDebugState::Terminate);
+  Debugger().State = TDebugState::Step;
   EXPECT_FALSE(RunProcedure("MAIN", true));
   EXPECT_EQ(FPauses, (std::vector<TPause>{{1, "0"}, {2, "1"}}));
   EXPECT_EQ(Var("X"), "1");
-  EXPECT_TRUE(StopRequested);
-  EXPECT_FALSE(InteractiveErrors);
-  EXPECT_FALSE(DebugPaused);
+  EXPECT_TRUE(ScriptSession().StopRequested);
+  EXPECT_FALSE(ScriptSession().InteractiveErrors);
+  EXPECT_FALSE(Debugger().Paused);
 }
 
 TEST_F(ProgDebugTest, AnErrorEndsStepping) {
   Load("Procedure Main;\nbegin\n  X:=1;\n  BREAK;\n  X:=3;\nend;\n");
-  ThenCommand(dsStep);
-  ThenCommand(dsStep);
-  DebugCommand(dsStep, "MAIN");
+  ThenCommand(TDebugState::Step);
+  ThenCommand(TDebugState::Step);
+  DebugCommand(TDebugState::Step, "MAIN");
   EXPECT_EQ(FPauses, (std::vector<TPause>{{1, "0"}, {2, "1"}}));
   EXPECT_EQ(Shown(), (std::vector<std::string>{Asked("\"BREAK\" without cycle", 2)}));
   ExpectFinished();
@@ -126,28 +126,28 @@ TEST_F(ProgDebugTest, AnErrorEndsStepping) {
 
 TEST_F(ProgDebugTest, ToggleBreakpoint) {
   SetBreakpointOnRow(6);  // the empty last row
-  EXPECT_EQ(Breakpoints, "x");
+  EXPECT_TRUE(Debugger().Breakpoints.empty());
   EXPECT_FALSE(FEditor.RowUnderlined(6));
   SetBreakpointOnRow(4);
   SetBreakpointOnRow(2);
-  EXPECT_EQ(Breakpoints, "x3x1x");
+  EXPECT_EQ(Debugger().Breakpoints, (std::set<int>{1, 3}));
   SetBreakpointOnRow(4);
-  EXPECT_EQ(Breakpoints, "x1x");
+  EXPECT_EQ(Debugger().Breakpoints, std::set<int>{1});
   EXPECT_FALSE(FEditor.RowUnderlined(4));
   EXPECT_TRUE(FEditor.RowUnderlined(2));
   // Breakpoints outlive the program object.
   ProgFree();
   Load(Program);
-  EXPECT_EQ(Breakpoints, "x1x");
+  EXPECT_EQ(Debugger().Breakpoints, std::set<int>{1});
 }
 
 TEST_F(ProgDebugTest, CommandsWithoutProgramOrUnknownDoNothing) {
-  DebugCommand(5, "MAIN");
-  EXPECT_EQ(DebugState, dsRun);
+  DebugCommand(static_cast<TDebugState>(5), "MAIN");
+  EXPECT_EQ(Debugger().State, TDebugState::Run);
   EXPECT_EQ(Var("X"), "0");
   ProgFree();
-  DebugCommand(dsStep, "MAIN");
-  EXPECT_EQ(DebugState, dsRun);
+  DebugCommand(TDebugState::Step, "MAIN");
+  EXPECT_EQ(Debugger().State, TDebugState::Run);
   EXPECT_TRUE(FPauses.empty());
 }
 

@@ -15,13 +15,13 @@ public:
     const AnsiString prefix = "fire:";
     if (text.rfind(prefix, 0) == 0) {
       Results.push_back(RunProcedure(text.substr(prefix.size()), false));
-      ErrorModeInEvent.push_back(InteractiveErrors);
+      ErrorModeInEvent.push_back(ScriptSession().InteractiveErrors);
       return;
     }
     TRecordingDialogHandler::ShowMessage(text);
   }
   std::vector<bool> Results;           // of each fired run
-  std::vector<bool> ErrorModeInEvent;  // InteractiveErrors as each fired run ended
+  std::vector<bool> ErrorModeInEvent;  // ScriptSession().InteractiveErrors as each fired run ended
 };
 
 class ProgNestedRunTest : public ProgTest {
@@ -94,7 +94,7 @@ TEST_F(ProgNestedRunTest, RunGoesOnAfterTheStatementThatFiredAnEvent) {
     for (bool result : FFiring->Results) EXPECT_TRUE(result);
     // The interrupted run still asks about its errors; after the outermost run ends it does not.
     for (bool mode : FFiring->ErrorModeInEvent) EXPECT_TRUE(mode);
-    EXPECT_FALSE(InteractiveErrors);
+    EXPECT_FALSE(ScriptSession().InteractiveErrors);
   }
 }
 
@@ -133,8 +133,8 @@ TEST_F(ProgNestedRunTest, ErrorInTheEventIsReportedOnce) {
   EXPECT_EQ(Var("X"), "1");
   EXPECT_EQ(Var("Y"), "0");
   EXPECT_EQ(FFiring->Results, std::vector<bool>{false});
-  EXPECT_TRUE(StopRequested);
-  EXPECT_FALSE(InteractiveErrors);
+  EXPECT_TRUE(ScriptSession().StopRequested);
+  EXPECT_FALSE(ScriptSession().InteractiveErrors);
 }
 
 // Terminate while an event runs ends both runs and leaves errors raised.
@@ -142,14 +142,14 @@ TEST_F(ProgNestedRunTest, TerminateInAnEventStopsTheInterruptedRun) {
   Load("Procedure Main;\nbegin\n SHOWMESSAGE('fire:E');\n Y:=1;\nend;\n"
        "Procedure E;\nbegin\n WHILE (1=1) DO X:=X+1;\nend;\n");
   int calls = 0;
-  Application()->ProcessMessagesHook = [&] {
-    if (++calls == 2) DebugCommand(dsTerminate, "MAIN");
-  };
+  Application()->SetProcessMessagesHook([&] {
+    if (++calls == 2) DebugCommand(TDebugState::Terminate, "MAIN");
+  });
   EXPECT_FALSE(RunProcedure("MAIN", false));
   EXPECT_EQ(Var("Y"), "0");
   EXPECT_EQ(FFiring->Results, std::vector<bool>{false});
   EXPECT_EQ(FFiring->ErrorModeInEvent, std::vector<bool>{false});
-  EXPECT_FALSE(InteractiveErrors);
+  EXPECT_FALSE(ScriptSession().InteractiveErrors);
 }
 
 // A step through the outer run goes on stepping after an event.
@@ -157,18 +157,18 @@ TEST_F(ProgNestedRunTest, SteppingGoesOnAfterAnEvent) {
   Load("Procedure Main;\nbegin\n SHOWMESSAGE('fire:E');\n Y:=1;\n Z:=1;\nend;\n"
        "Procedure E;\nbegin\n X:=1;\nend;\n");
   int pauses = 0;
-  Application()->ProcessMessagesHook = [&] {
-    if (DebugPaused) {
+  Application()->SetProcessMessagesHook([&] {
+    if (Debugger().Paused) {
       ++pauses;
-      DebugPaused = false;  // as the editor's Step command releases a pause
+      Debugger().Paused = false;  // as the editor's Step command releases a pause
     }
-  };
-  DebugState = dsStep;
+  });
+  Debugger().State = TDebugState::Step;
   EXPECT_TRUE(RunProcedure("MAIN", true));
   EXPECT_EQ(Var("Z"), "1");
   // BEGIN, three statements and END of MAIN; BEGIN, one statement and END of the event.
   EXPECT_EQ(pauses, 8);
-  EXPECT_EQ(DebugState, dsRun);
+  EXPECT_EQ(Debugger().State, TDebugState::Run);
 }
 
 }  // namespace

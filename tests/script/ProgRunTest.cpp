@@ -119,7 +119,7 @@ TEST_F(ProgRunTest, WholePrograms) {
     EXPECT_EQ(RunProcedure("MAIN", false), c.Result);
     for (const auto& [name, value] : c.Variables) EXPECT_EQ(Var(name), value) << name;
     EXPECT_EQ(Shown(), c.Messages);
-    EXPECT_FALSE(InteractiveErrors);
+    EXPECT_FALSE(ScriptSession().InteractiveErrors);
   }
 }
 
@@ -153,21 +153,21 @@ TEST_F(ProgRunTest, HighlightedRunColoursTheEditorOnlyWhileRunning) {
   TColor during = clWhite;
   FEditor.SetBackgroundColour(clWhite);
   Load(Main("X:=1;"));
-  Application()->ProcessMessagesHook = [&] {
+  Application()->SetProcessMessagesHook([&] {
     during = FEditor.BackgroundColour();
-    if (DebugPaused) DebugCommand(dsRun, "MAIN");
-  };
-  DebugState = dsStep;
+    if (Debugger().Paused) DebugCommand(TDebugState::Run, "MAIN");
+  });
+  Debugger().State = TDebugState::Step;
   EXPECT_TRUE(RunProcedure("MAIN", true));
   EXPECT_EQ(during, clAqua);
   EXPECT_EQ(FEditor.BackgroundColour(), clWhite);
-  EXPECT_EQ(DebugState, dsRun);
+  EXPECT_EQ(Debugger().State, TDebugState::Run);
 }
 
 TEST_F(ProgRunTest, PausingWithoutUserInterfaceGoesOn) {
   Ints({"X"});
   Load(Main("X:=1;\nX:=2;"));
-  DebugState = dsStep;
+  Debugger().State = TDebugState::Step;
   EXPECT_TRUE(RunProcedure("MAIN", true));
   EXPECT_EQ(Var("X"), "2");
 }
@@ -176,13 +176,13 @@ TEST_F(ProgRunTest, TerminateReachesAnEndlessLoop) {
   Ints({"X"});
   Load(Main("WHILE (1=1) DO X:=X+1;"));
   int calls = 0;
-  Application()->ProcessMessagesHook = [&] {
-    if (++calls == 3) DebugCommand(dsTerminate, "MAIN");
-  };
+  Application()->SetProcessMessagesHook([&] {
+    if (++calls == 3) DebugCommand(TDebugState::Terminate, "MAIN");
+  });
   EXPECT_FALSE(RunProcedure("MAIN", false));
   EXPECT_EQ(calls, 3);
   EXPECT_GT(std::stoi(Var("X")), 1000);
-  EXPECT_TRUE(StopRequested);
+  EXPECT_TRUE(ScriptSession().StopRequested);
 }
 
 // The editor may start a new ProgInit while a run waits in a pause.
@@ -191,13 +191,13 @@ TEST_F(ProgRunTest, ReplacingTheProgramDuringARunKeepsTheRunningObject) {
   TPlainTextEditor other("Procedure Main;\nbegin\n X:=100;\nend;");
   Load(Main("X:=1;\nX:=2;\nX:=3;"));
   bool replaced = false;
-  Application()->ProcessMessagesHook = [&] {
-    if (!DebugPaused || replaced) return;
+  Application()->SetProcessMessagesHook([&] {
+    if (!Debugger().Paused || replaced) return;
     replaced = true;
     ProgInit(other);
-    DebugCommand(dsRun, "MAIN");
-  };
-  DebugState = dsStep;
+    DebugCommand(TDebugState::Run, "MAIN");
+  });
+  Debugger().State = TDebugState::Step;
   EXPECT_TRUE(RunProcedure("MAIN", false));
   EXPECT_EQ(Var("X"), "3");
   EXPECT_EQ(&Prog()->Editor(), &other);
@@ -212,17 +212,17 @@ TEST_F(ProgRunTest, OnlyTheSystemsOwnErrorsEndARunWithFalse) {
   Ints({"X"});
   FEditor.SetBackgroundColour(clWhite);
   Load(Main("X:=1;\nX:=2;"));
-  DebugState = dsStep;  // every statement pauses, and a pause processes messages
-  Application()->ProcessMessagesHook = [] { throw std::bad_alloc(); };
+  Debugger().State = TDebugState::Step;  // every statement pauses, and a pause processes messages
+  Application()->SetProcessMessagesHook([] { throw std::bad_alloc(); });
   EXPECT_THROW(RunProcedure("MAIN", true), std::bad_alloc);
   EXPECT_EQ(FEditor.BackgroundColour(), clWhite);
-  EXPECT_FALSE(InteractiveErrors);
-  Application()->ProcessMessagesHook = [] { throw std::logic_error("not the script's"); };
+  EXPECT_FALSE(ScriptSession().InteractiveErrors);
+  Application()->SetProcessMessagesHook([] { throw std::logic_error("not the script's"); });
   EXPECT_THROW(RunProcedure("MAIN", false), std::logic_error);
-  Application()->ProcessMessagesHook = [] { throw EConvertError("the script's"); };
+  Application()->SetProcessMessagesHook([] { throw EConvertError("the script's"); });
   EXPECT_FALSE(RunProcedure("MAIN", false));
 
-  Application()->ProcessMessagesHook = nullptr;
+  Application()->SetProcessMessagesHook(nullptr);
   ResetDebugger();
   EXPECT_TRUE(RunProcedure("MAIN", false));
   EXPECT_EQ(Var("X"), "2");

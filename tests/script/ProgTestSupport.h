@@ -20,21 +20,21 @@ protected:
     FDialogs = handler.get();
     FDialogs->DefaultAnswer = mrNo;
     FScope = std::make_unique<TDialogHandlerScope>(std::move(handler));
-    UseDialogServiceForScriptErrors();
     ResetDebugger();
   }
   void TearDown() override {
     ProgFree();
-    Application()->ProcessMessagesHook = nullptr;
+    Application()->SetProcessMessagesHook(nullptr);
     ResetDebugger();
     FScope.reset();
     ScriptTest::TearDown();
   }
+  static TDebugger& Debugger() { return ScriptSession().Debugger; }
   static void ResetDebugger() {
-    DebugState = dsRun;
-    RunToLine = 0;
-    Breakpoints.clear();
-    DebugPaused = false;
+    Debugger().State = TDebugState::Run;
+    Debugger().RunToLine = 0;
+    Debugger().Breakpoints.clear();
+    Debugger().Paused = false;
   }
 
   // Binds the program to the editor and scans it; scan errors are raised.

@@ -85,7 +85,7 @@ TEST_F(ProgTextTest, ReaderAndReductionErrors) {
     SCOPED_TRACE(text);
     const std::string error = ErrorReading(text);
     EXPECT_EQ(error.substr(0, error.find('\r')), message);
-    EXPECT_EQ(LastScriptError.Text, error);
+    EXPECT_EQ(ScriptSession().LastScriptError.Text, error);
   }
   // Ten parts and thirty-one tokens still fit.
   EXPECT_EQ(ErrorReading("X:=1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10;"), "<no error>");
@@ -140,7 +140,7 @@ TEST_F(ProgTextTest, ScanErrorsAreRaisedDuringProgInit) {
     } catch (const EExpression& e) {
       EXPECT_EQ(e.Message, message);
     }
-    EXPECT_EQ(LastScriptError.Text, message);
+    EXPECT_EQ(ScriptSession().LastScriptError.Text, message);
   }
 }
 
@@ -173,8 +173,8 @@ TEST_F(ProgTextTest, SyntaxCheck) {
     SCOPED_TRACE(c.Name);
     Load(c.Text);
     EXPECT_EQ(CheckProcedure("MAIN"), c.Error == nullptr);
-    EXPECT_EQ(LastScriptError.Text, c.Error ? c.Error : "");
-    EXPECT_FALSE(InteractiveErrors);
+    EXPECT_EQ(ScriptSession().LastScriptError.Text, c.Error ? c.Error : "");
+    EXPECT_FALSE(ScriptSession().InteractiveErrors);
     EXPECT_TRUE(Shown().empty());
   }
 }
@@ -182,12 +182,12 @@ TEST_F(ProgTextTest, SyntaxCheck) {
 TEST_F(ProgTextTest, CheckErrorRecordsLineAndPosition) {
   Load("Procedure Main;\r\nbegin\r\n  X:=(1;\r\nend;");
   EXPECT_FALSE(CheckProcedure("MAIN"));
-  EXPECT_EQ(LastScriptError.Line, 1);
-  EXPECT_EQ(LastScriptError.Position, static_cast<int>(FEditor.Text().find("(1;") + 3));
+  EXPECT_EQ(ScriptSession().LastScriptError.Line, 1);
+  EXPECT_EQ(ScriptSession().LastScriptError.Position, static_cast<int>(FEditor.Text().find("(1;") + 3));
   // A new program object forgets the error.
   Load("Procedure Main;\r\nbegin\r\nend;");
-  EXPECT_EQ(LastScriptError.Text, "");
-  EXPECT_EQ(LastScriptError.Line, -1);
+  EXPECT_EQ(ScriptSession().LastScriptError.Text, "");
+  EXPECT_EQ(ScriptSession().LastScriptError.Line, -1);
 }
 
 }  // namespace

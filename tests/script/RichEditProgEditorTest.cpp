@@ -80,9 +80,9 @@ TEST_F(RichEditProgEditorTest, TheProgramRunsFromTheWindowsTextAndItsRowsShowThe
   edit->SetText("Procedure Main;\r\nbegin\r\n  X:=(1+;\r\nend;");
   ProgInit(editor);
   EXPECT_FALSE(CheckProcedure("MAIN"));
-  ASSERT_GE(LastScriptError.Position, 0);
-  EXPECT_EQ(editor.PlaceCaret(LastScriptError.Position), 2);
-  EXPECT_EQ(edit->SelStart(), LastScriptError.Position);
+  ASSERT_GE(ScriptSession().LastScriptError.Position, 0);
+  EXPECT_EQ(editor.PlaceCaret(ScriptSession().LastScriptError.Position), 2);
+  EXPECT_EQ(edit->SelStart(), ScriptSession().LastScriptError.Position);
 }
 
 }  // namespace

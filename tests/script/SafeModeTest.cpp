@@ -40,10 +40,9 @@ protected:
   std::string Refusal(const std::string& expression) {
     TQueuedDialog dialog;
     dialog.Install();
-    InteractiveErrors = true;
+    ScriptSession().InteractiveErrors = true;
     Eval(expression);
-    InteractiveErrors = false;
-    SetScriptErrorDialog(nullptr);
+    ScriptSession().InteractiveErrors = false;
     if (dialog.Shown.empty()) return "<nothing shown>";
     return dialog.Shown.front().substr(0, dialog.Shown.front().find('\r'));
   }

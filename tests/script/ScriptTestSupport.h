@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Dialogs.h"
+#include "ScriptSession.h"
 #include "prExpr.h"
 
 // Each test starts with an empty variable store, raising errors and fixed
@@ -15,8 +18,8 @@ class ScriptTest : public ::testing::Test {
 protected:
   void SetUp() override {
     GlobalExprVar().Clear();
-    InteractiveErrors = false;
-    StopRequested = false;
+    ScriptSession().InteractiveErrors = false;
+    ScriptSession().StopRequested = false;
     FSavedSettings = FormatSettings();
     TFormatSettings& fs = FormatSettings();
     fs.DecimalSeparator = ',';  // the script must not depend on it
@@ -28,9 +31,8 @@ protected:
   }
   void TearDown() override {
     FormatSettings() = FSavedSettings;
-    InteractiveErrors = false;
-    StopRequested = false;
-    SetScriptErrorDialog(nullptr);
+    ScriptSession().InteractiveErrors = false;
+    ScriptSession().StopRequested = false;
     GlobalExprVar().Clear();
   }
 
@@ -58,16 +60,39 @@ private:
   TFormatSettings FSavedSettings;
 };
 
-// Answers the interactive question from a queue and records every text shown.
-struct TQueuedDialog {
+// Answers the stop question from a queue and records every text it showed;
+// every other dialog goes to the handler that was installed before.
+class TQueuedDialog {
+public:
   std::deque<bool> Answers;
   std::vector<std::string> Shown;
-  void Install() {
-    SetScriptErrorDialog([this](const AnsiString& text, bool) {
-      Shown.push_back(text);
-      bool answer = Answers.empty() ? false : Answers.front();
-      if (!Answers.empty()) Answers.pop_front();
-      return answer;
-    });
+
+  void Install() { FPrevious = SetDialogHandler(std::make_unique<THandler>(*this)); }
+  ~TQueuedDialog() {
+    if (FPrevious) SetDialogHandler(std::move(FPrevious));
   }
+
+private:
+  class THandler : public TDialogHandler {
+  public:
+    explicit THandler(TQueuedDialog& owner) : FOwner(owner) {}
+    bool AskStopProgram(const AnsiString& message) override {
+      FOwner.Shown.push_back(message + "\r" + StopProgramQuestion);
+      const bool answer = !FOwner.Answers.empty() && FOwner.Answers.front();
+      if (!FOwner.Answers.empty()) FOwner.Answers.pop_front();
+      return answer;
+    }
+    TModalResult MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
+      return FOwner.FPrevious->MessageDlg(text, type, buttons);
+    }
+    void ShowMessage(const AnsiString& text) override { FOwner.FPrevious->ShowMessage(text); }
+    void Beep() override { FOwner.FPrevious->Beep(); }
+    bool ExecuteFileDialog(TOpenDialog& dialog, bool save) override {
+      return FOwner.FPrevious->ExecuteFileDialog(dialog, save);
+    }
+
+  private:
+    TQueuedDialog& FOwner;
+  };
+  std::unique_ptr<TDialogHandler> FPrevious;
 };

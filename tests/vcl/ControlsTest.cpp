@@ -132,15 +132,15 @@ TEST(ControlsTest, ScreenTracksActiveFormAndFormsInActivationOrder) {
 TEST(ControlsTest, ShowModalEndsWhenAHandlerSetsTheResult) {
   TForm form(nullptr);
   int pumps = 0;
-  Application()->ProcessMessagesHook = [&] {
+  Application()->SetProcessMessagesHook([&] {
     if (++pumps == 3) form.SetModalResult(mrOk);
-  };
+  });
   EXPECT_EQ(form.ShowModal(), mrOk);
   EXPECT_EQ(pumps, 3);
   EXPECT_FALSE(form.Visible());
-  Application()->ProcessMessagesHook = [&] { form.Close(); };
+  Application()->SetProcessMessagesHook([&] { form.Close(); });
   EXPECT_EQ(form.ShowModal(), mrCancel);
-  Application()->ProcessMessagesHook = nullptr;
+  Application()->SetProcessMessagesHook(nullptr);
 }
 
 TEST(ControlsTest, ComboBoxTextFollowsItemsAndStyle) {
